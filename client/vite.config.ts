@@ -1,0 +1,19 @@
+import { defineConfig } from 'vite';
+import react from '@vitejs/plugin-react';
+
+// Chemins relatifs : la même page sert la fenêtre de bureau et le serveur du réseau local.
+export default defineConfig({
+  base: './',
+  plugins: [react()],
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    assetsDir: 'assets',
+    cssCodeSplit: false,
+    sourcemap: false,
+  },
+  test: {
+    include: ['coeur/**/*.test.{ts,tsx}', 'comptes/**/*.test.{ts,tsx}', 'documents/**/*.test.{ts,tsx}'],
+    environment: 'node',
+  },
+});
