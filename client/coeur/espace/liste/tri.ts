@@ -1,0 +1,53 @@
+import type { Fiche, NatureTri, SensTri } from './types';
+
+const COLLATION = new Intl.Collator('fr');
+const DATE_FR = /^(\d{2})\/(\d{2})\/(\d{4})$/;
+
+function nombre(valeur: unknown): number {
+  if (valeur === undefined || valeur === null || valeur === '') return 0;
+  const n = Number(valeur);
+  return Number.isFinite(n) ? n : 0;
+}
+
+function texte(valeur: unknown): string {
+  return valeur === undefined || valeur === null ? '' : String(valeur);
+}
+
+/** JJ/MM/AAAA devient AAAA-MM-JJ pour comparer l'année, puis le mois, puis le jour. */
+export function cleDate(valeur: unknown): string {
+  const t = texte(valeur);
+  const m = DATE_FR.exec(t);
+  return m ? `${m[3]}-${m[2]}-${m[1]}` : t;
+}
+
+const compareBrut = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
+
+/**
+ * Tri stable sur une colonne : les ex æquo gardent l'ordre de chargement.
+ * Les clés sont calculées une fois par fiche, pas à chaque comparaison.
+ */
+export function trierFiches(fiches: readonly Fiche[], cle: string, nature: NatureTri, sens: SensTri): Fiche[] {
+  const signe = sens === 'desc' ? -1 : 1;
+  const n = fiches.length;
+  const ordre = Array.from({ length: n }, (_, i) => i);
+  if (nature === 'nombre') {
+    const cles = fiches.map((f) => nombre(f[cle]));
+    ordre.sort((i, j) => signe * (cles[i] - cles[j]) || i - j);
+  } else if (nature === 'date') {
+    const cles = fiches.map((f) => cleDate(f[cle]));
+    ordre.sort((i, j) => signe * compareBrut(cles[i], cles[j]) || i - j);
+  } else {
+    const cles = fiches.map((f) => texte(f[cle]));
+    // Rang de chaque valeur distincte : la collation française ne tourne que sur les valeurs distinctes.
+    const distinctes = [...new Set(cles)].sort(COLLATION.compare);
+    const rang = new Map<string, number>();
+    let k = 0;
+    distinctes.forEach((v, i) => {
+      if (i > 0 && COLLATION.compare(distinctes[i - 1], v) !== 0) k++;
+      rang.set(v, k);
+    });
+    const rangs = cles.map((v) => rang.get(v) as number);
+    ordre.sort((i, j) => signe * (rangs[i] - rangs[j]) || i - j);
+  }
+  return ordre.map((i) => fiches[i]);
+}
