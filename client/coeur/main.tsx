@@ -1,4 +1,5 @@
 import { createRoot } from 'react-dom/client';
+import '../documents/style/kaloma.css';
 
 // Point d'entrée provisoire : l'interface complète arrive avec le shell.
 function Chargement() {
