@@ -1,0 +1,3 @@
+export * from './types';
+export * from './modules';
+export { codeAutomatique, calculMontantTotal, calculResteAPayer } from './regles';

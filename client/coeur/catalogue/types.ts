@@ -1,0 +1,56 @@
+// Définition déclarative d'un module : chaque écran, tableau, document et échange en découle.
+
+export type TypeChamp = 'texte' | 'date' | 'select' | 'statut' | 'entier' | 'decimal' | 'montant' | 'calcule' | 'textarea';
+
+export type IdModule = 'module1' | 'module2' | 'module3' | 'module4' | 'module5';
+
+/** Valeurs d'une fiche : une propriété par `cle` de champ (clés absentes permises). */
+export type ValeursFiche = Readonly<Record<string, unknown>>;
+
+export interface DefinitionChamp {
+  readonly cle: string;
+  readonly libelle: string;
+  readonly type: TypeChamp;
+  readonly obligatoire?: boolean;
+  readonly court?: boolean;
+  /** Choix des champs `select` et `statut` ; le premier est la valeur par défaut. */
+  readonly options?: readonly string[];
+  /** Valeur automatique d'une nouvelle fiche. */
+  readonly auto?: () => string;
+  /** Formule d'un champ `calcule`, réévaluée à chaque changement. */
+  readonly calcule?: (valeurs: ValeursFiche) => number;
+}
+
+export interface DefinitionIndicateur {
+  readonly libelle: string;
+  readonly estMontant: boolean;
+  readonly formule: (fiches: readonly ValeursFiche[]) => number;
+}
+
+export interface DefinitionDocument {
+  readonly id: string;
+  readonly nom: string;
+  readonly format: 'A4';
+  readonly signable: boolean;
+}
+
+export interface TriDefaut {
+  readonly colonne: string;
+  readonly sens: 'asc' | 'desc';
+}
+
+export interface DefinitionModule {
+  readonly id: IdModule;
+  readonly nom: string;
+  readonly nomCourt: string;
+  readonly icone: string;
+  readonly table: string;
+  readonly objetCentral: string;
+  readonly champs: readonly DefinitionChamp[];
+  /** Six colonnes de liste ; les quatre premières sont aussi des index du stockage. */
+  readonly colonnes: readonly string[];
+  readonly triDefaut: TriDefaut;
+  readonly indicateurs: readonly DefinitionIndicateur[];
+  readonly documents: readonly DefinitionDocument[];
+  readonly exemples: readonly ValeursFiche[];
+}

@@ -1,0 +1,3 @@
+export * from './pays';
+export * from './structure';
+export { lireStructure } from './lireStructure';
