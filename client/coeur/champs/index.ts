@@ -1,0 +1,6 @@
+export * from './dates';
+export * from './nombres';
+export * from './classification';
+export * from './csv';
+export * from './presentation';
+export * from './valeurs';
