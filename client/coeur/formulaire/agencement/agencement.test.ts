@@ -1,6 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import { compatibleDemiColonne, largeurEstimeeEm } from './largeur';
-import { apparierMobile } from './mobile';
+import { agencementMobile, apparierMobile } from './mobile';
+import { catalogue, module1, module2 } from '../../catalogue';
 import { profilLargeur } from './profil';
 import { repartirPourcentages } from './pourcentages';
 import { agencementFormulaire } from './lignes';
@@ -139,5 +140,45 @@ describe('agencementFormulaire', () => {
   test('une ligne pleine largeur ne reçoit jamais de voisin, et au plus quatre champs par ligne', () => {
     expect(resume([f('observations', 'textarea'), c('a')])).toEqual([[100], [100]]);
     expect(resume([c('a'), c('b'), c('c'), c('d'), c('e'), c('f')])).toEqual([[25, 25, 25, 25], [50, 50]]);
+  });
+});
+
+describe('formulaires réels du catalogue', () => {
+  const lignesDe = (champs: readonly ChampAgencable[]) => {
+    const r = agencementFormulaire(champs);
+    const lignes: string[][] = [];
+    for (const c of champs) (lignes[r[c.cle].ligneIndex] ??= []).push(`${c.cle}:${r[c.cle].pourcentage}`);
+    return lignes;
+  };
+
+  test('module1 sur bureau : quatre lignes', () => {
+    expect(lignesDe(module1.champs)).toEqual([
+      ['code_patiente:25', 'date_inclusion:25', 'terme_prevu:25', 'identifiant_anonymise:25'],
+      ['centre_suivi:38', 'stade_clinique:25', 'quantite:12', 'prix_unitaire:25'],
+      ['montant_total:25', 'montant_verse:25', 'reste_a_payer:25', 'statut:25'],
+      ['observations:100'],
+    ]);
+  });
+
+  test('module2 : le protocole ARV (liste) prend une ligne entière', () => {
+    const r = agencementFormulaire(module2.champs);
+    expect(r.protocole_arv).toMatchObject({ profil: 'pleine_largeur', pourcentage: 100 });
+  });
+
+  test('module1 sur téléphone : seuls le solde et le statut sont appariés', () => {
+    const r = agencementMobile(module1.champs, 'FCFA');
+    const moities = Object.entries(r).filter(([, v]) => v === 'half').map(([k]) => k);
+    expect(moities).toEqual(['reste_a_payer', 'statut']);
+    expect(Object.keys(r)).toHaveLength(module1.champs.length);
+  });
+
+  test.each(catalogue.map((m) => [m.id, m] as const))('%s : chaque ligne de bureau fait 100 % et au plus 4 champs', (_id, m) => {
+    const r = agencementFormulaire(m.champs);
+    const sommes = new Map<number, number[]>();
+    for (const e of Object.values(r)) sommes.set(e.ligneIndex, [...(sommes.get(e.ligneIndex) ?? []), e.pourcentage]);
+    for (const pct of sommes.values()) {
+      expect(pct.reduce((a, b) => a + b, 0)).toBe(100);
+      expect(pct.length).toBeLessThanOrEqual(4);
+    }
   });
 });

@@ -1,5 +1,5 @@
 export { largeurEstimeeEm, compatibleDemiColonne } from './largeur';
-export { apparierMobile } from './mobile';
+export { agencementMobile, apparierMobile } from './mobile';
 export { profilLargeur, POIDS_PROFIL } from './profil';
 export { repartirPourcentages } from './pourcentages';
 export { agencementFormulaire } from './lignes';

@@ -1,4 +1,7 @@
-import type { ColonneMobile } from './types';
+import { presentationChamp } from '../../champs';
+import type { DefinitionChamp } from '../../catalogue/types';
+import { compatibleDemiColonne, largeurEstimeeEm } from './largeur';
+import type { ChampAgencable, ColonneMobile } from './types';
 
 /** Appariement sur téléphone : seuls deux champs compatibles consécutifs partagent une ligne. */
 export function apparierMobile(champs: readonly { cle: string; compatible: boolean }[]): Record<string, ColonneMobile> {
@@ -21,4 +24,17 @@ export function apparierMobile(champs: readonly { cle: string; compatible: boole
   }
   if (enAttente !== null) resultat[enAttente] = 'full';
   return resultat;
+}
+
+/** Colonne de téléphone de chaque champ, d'après la largeur estimée de son libellé affiché. */
+export function agencementMobile(
+  champs: readonly (ChampAgencable & Pick<DefinitionChamp, 'type'>)[],
+  devise = 'FCFA',
+): Record<string, ColonneMobile> {
+  return apparierMobile(
+    champs.map((champ) => {
+      const libelle = presentationChamp(champ, devise).label + (champ.obligatoire ? ' *' : '');
+      return { cle: champ.cle, compatible: compatibleDemiColonne(champ, largeurEstimeeEm(libelle)) };
+    }),
+  );
 }
