@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "console.h"
+
+extern char** environ;
+
+using kaloma::RegistreCommandes;
+using kaloma::ResultatCommande;
+using kaloma::TypeArgument;
+using nlohmann::json;
+
+namespace {
+
+RegistreCommandes registreTemoin(int& arrets) {
+    RegistreCommandes r;
+    r.enregistrer("ouvrir_url_externe", {{"url", TypeArgument::Texte}}, [](const json& a) {
+        if (a["url"] == "refus") return ResultatCommande::echec("Refusé : « é »");
+        return ResultatCommande::rien();
+    });
+    r.enregistrer("etat", {}, [](const json&) { return ResultatCommande::texte("{\"actif\":false}"); });
+    r.enregistrer("arreter_serveur_wifi", {}, [&arrets](const json&) {
+        ++arrets;
+        return ResultatCommande::rien();
+    });
+    return r;
+}
+
+TEST(Console, UneLigneJsonParLigneLue) {
+    int arrets = 0;
+    const RegistreCommandes registre = registreTemoin(arrets);
+    struct Cas {
+        const char* entree;
+        const char* sortie;
+    };
+    const Cas cas[] = {
+        {R"({"commande":"etat","arguments":{}})", R"({"ok":true,"resultat":"{\"actif\":false}"})"},
+        {R"({"commande":"etat"})", R"({"ok":true,"resultat":"{\"actif\":false}"})"},
+        {"{\"commande\":\"etat\"}\r", R"({"ok":true,"resultat":"{\"actif\":false}"})"},
+        {R"({"commande":"ouvrir_url_externe","arguments":{"url":"x"}})", R"({"ok":true,"resultat":null})"},
+        {R"({"commande":"ouvrir_url_externe","arguments":{"url":"refus"}})", R"({"ok":false,"erreur":"Refusé : « é »"})"},
+        {R"({"commande":"ouvrir_url_externe","arguments":{}})", R"({"ok":false,"erreur":"Argument manquant : url"})"},
+        {R"({"commande":"ouvrir_url_externe"})", R"({"ok":false,"erreur":"Argument manquant : url"})"},
+        {R"({"commande":"ouvrir_url_externe","arguments":[1]})",
+         R"({"ok":false,"erreur":"Arguments invalides : objet JSON attendu"})"},
+        {R"({"commande":"nulle_part","arguments":{}})", R"({"ok":false,"erreur":"Commande inconnue : nulle_part"})"},
+        {"pas du json", R"({"ok":false,"erreur":"Ligne illisible : objet JSON attendu"})"},
+        {"", R"({"ok":false,"erreur":"Ligne illisible : objet JSON attendu"})"},
+        {"[1,2]", R"({"ok":false,"erreur":"Ligne illisible : objet JSON attendu"})"},
+        {R"({"commande":7})", R"({"ok":false,"erreur":"Ligne illisible : clé \"commande\" (texte) attendue"})"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.entree);
+        EXPECT_EQ(kaloma::traiterLigneConsole(registre, c.entree), c.sortie);
+    }
+}
+
+TEST(Console, RepondAChaqueLigneEtArreteLeServeurEnFinDEntree) {
+    int arrets = 0;
+    const RegistreCommandes registre = registreTemoin(arrets);
+    std::istringstream entree("{\"commande\":\"etat\"}\n\n{\"commande\":\"inconnue\"}");
+    std::ostringstream sortie;
+    kaloma::executerConsole(registre, entree, sortie, [&] { registre.appeler("arreter_serveur_wifi", nullptr); });
+    EXPECT_EQ(sortie.str(),
+              "{\"ok\":true,\"resultat\":\"{\\\"actif\\\":false}\"}\n"
+              "{\"ok\":false,\"erreur\":\"Ligne illisible : objet JSON attendu\"}\n"
+              "{\"ok\":false,\"erreur\":\"Commande inconnue : inconnue\"}\n");
+    EXPECT_EQ(arrets, 1);
+}
+
+// Lance le vrai binaire en mode console, entrée et sortie redirigées vers des fichiers.
+std::vector<std::string> executerBinaire(const std::string& entree, int& statut) {
+    const auto dossier = std::filesystem::temp_directory_path() / ("kaloma-console-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dossier);
+    const auto chemin_entree = dossier / "entree.txt";
+    const auto chemin_sortie = dossier / "sortie.txt";
+    std::ofstream(chemin_entree, std::ios::binary) << entree;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, chemin_entree.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, chemin_sortie.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::string binaire = KALOMA_BINAIRE;
+    std::string option = "--headless";
+    char* argv[] = {binaire.data(), option.data(), nullptr};
+    pid_t pid = 0;
+    statut = -1;
+    if (posix_spawn(&pid, binaire.c_str(), &actions, nullptr, argv, environ) == 0) {
+        waitpid(pid, &statut, 0);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+
+    std::vector<std::string> lignes;
+    std::ifstream sortie(chemin_sortie);
+    for (std::string ligne; std::getline(sortie, ligne);) lignes.push_back(ligne);
+    std::filesystem::remove_all(dossier);
+    return lignes;
+}
+
+TEST(Console, LeBinaireParleLeProtocoleSansAffichage) {
+    // Aucun affichage : la console ne doit pas en avoir besoin.
+    const char* affichage = std::getenv("DISPLAY");
+    const std::string sauve = affichage ? affichage : "";
+    unsetenv("DISPLAY");
+    int statut = 0;
+    const auto lignes = executerBinaire(
+        "{\"commande\":\"ouvrir_url_externe\",\"arguments\":{}}\n"
+        "n'importe quoi\n"
+        "{\"commande\":\"inconnue\",\"arguments\":{}}\n",
+        statut);
+    if (affichage) setenv("DISPLAY", sauve.c_str(), 1);
+
+    ASSERT_TRUE(WIFEXITED(statut));
+    EXPECT_EQ(WEXITSTATUS(statut), 0);
+    ASSERT_EQ(lignes.size(), 3u);
+    for (const auto& ligne : lignes) {
+        const json reponse = json::parse(ligne);
+        EXPECT_EQ(reponse.size(), 2u) << ligne;
+        EXPECT_FALSE(reponse.at("ok").get<bool>()) << ligne;
+        EXPECT_TRUE(reponse.at("erreur").is_string()) << ligne;
+    }
+    EXPECT_EQ(json::parse(lignes[2])["erreur"], "Commande inconnue : inconnue");
+}
+
+}  // namespace
