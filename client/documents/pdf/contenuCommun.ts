@@ -3,7 +3,7 @@ import type { AlignementH, DocumentA4, StructureDocument } from './types';
 // Textes communs au PDF, à la page d'impression et à l'aperçu : une seule source.
 
 export function lignesEntete(s: StructureDocument): string[] {
-  return [s.nomOrganisme, ...(s.niveaux ?? [])].filter((l) => typeof l === 'string' && l.trim() !== '');
+  return [s.nomOrganisme, ...(Array.isArray(s.niveaux) ? s.niveaux : [])].filter((l) => typeof l === 'string' && l.trim() !== '');
 }
 
 export function referencePresente(doc: Pick<DocumentA4, 'reference'>): boolean {

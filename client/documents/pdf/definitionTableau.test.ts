@@ -7,6 +7,17 @@ import { documentTest, structureTest } from './essais/fixtures';
 
 const contenu = (d: TDocumentDefinitions) => d.content as Content[];
 const tableauDe = (d: TDocumentDefinitions) => contenu(d).find((c) => typeof c === 'object' && 'table' in c) as ContentTable;
+interface Disposition {
+  hLineWidth(i: number, n: unknown): number;
+  vLineWidth(i: number, n: unknown): number;
+  hLineColor(i: number, n: unknown, c: number): string;
+  vLineColor(i: number, n: unknown, c: number): string;
+  paddingLeft(i: number, n: unknown): number;
+  paddingRight(i: number, n: unknown): number;
+  paddingTop(i: number, n: unknown): number;
+  paddingBottom(i: number, n: unknown): number;
+}
+const disposition = (t: ContentTable) => t.layout as unknown as Disposition;
 const cellule = (c: TableCell) => c as ContentText & { fillColor?: string; margin?: number[] };
 /** Textes du bloc de signature, dans l'ordre. */
 function textesSignature(d: TDocumentDefinitions): string[] {
@@ -122,15 +133,15 @@ describe('definitionPdfTableau', () => {
     ['confort', 'portrait', 7, 7.2],
   ])('marges intérieures %s en %s : %s / %s', (densite, orientation, h, v) => {
     const t = tableauDe(definitionPdfTableau(documentTest({ orientation, densiteTableau: densite as DocumentA4['densiteTableau'] })));
-    const l = t.layout as Required<Exclude<ContentTable['layout'], string | undefined>>;
-    const noeud = { table: t.table } as never;
+    const l = disposition(t);
+    const noeud = { table: t.table };
     expect([l.paddingLeft(0, noeud), l.paddingRight(0, noeud), l.paddingTop(0, noeud), l.paddingBottom(0, noeud)]).toEqual([h, h, v, v]);
   });
 
   it('filets : bords épais et foncés, intérieur fin et clair (ligne sous l\'en-tête comprise)', () => {
     const t = tableauDe(definitionPdfTableau(documentTest()));
-    const l = t.layout as Required<Exclude<ContentTable['layout'], string | undefined>>;
-    const noeud = { table: t.table } as never;
+    const l = disposition(t);
+    const noeud = { table: t.table };
     const n = t.table.body.length; // 4 : en-tête + 3 lignes
     expect([0, 1, 2, n].map((i) => l.hLineWidth(i, noeud))).toEqual([0.9, 0.9, 0.65, 0.9]);
     expect([0, 1, 2, n].map((i) => l.hLineColor(i, noeud, 0))).toEqual(['#64748B', '#94A3B8', '#94A3B8', '#64748B']);

@@ -73,7 +73,7 @@ export async function lancerImpression(
   titre: string,
   orientation: Orientation,
   pontMobile: PontImpressionMobile | null = null,
-  fenetre: Window = window,
+  fenetre?: Window,
 ): Promise<ResultatImpression> {
   if (pontMobile) {
     try {
@@ -83,5 +83,5 @@ export async function lancerImpression(
       return { ok: false, message: `Impression Android impossible : ${messageErreur(e)}` };
     }
   }
-  return imprimerParCadre(html, fenetre);
+  return imprimerParCadre(html, fenetre ?? window);
 }

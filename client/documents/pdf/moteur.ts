@@ -9,15 +9,18 @@ interface FluxPdf {
   end(): void;
 }
 
-export interface MoteurPdf {
+interface BibliothequePdf {
   createPdf(
     definition: TDocumentDefinitions,
-    dispositions?: undefined,
-    polices?: TFontDictionary,
-    vfs?: Record<string, string>,
+    dispositions: undefined,
+    polices: TFontDictionary,
+    vfs: Record<string, string>,
   ): { getStream(): FluxPdf };
-  vfs?: Record<string, string>;
-  fonts?: TFontDictionary;
+}
+
+/** La bibliothèque prête, avec ses polices ; on ne touche pas au module importé lui-même. */
+export interface MoteurPdf {
+  creerFlux(definition: TDocumentDefinitions): FluxPdf;
 }
 
 const FICHIERS_ROBOTO = {
@@ -34,9 +37,9 @@ function estObjet(v: unknown): v is Record<string, unknown> {
 }
 
 /** Le module CommonJS peut arriver nu ou sous `default` selon l'emballage. */
-function extraireMoteur(module: unknown): MoteurPdf {
+function extraireBibliotheque(module: unknown): BibliothequePdf {
   const candidats = [module, estObjet(module) ? module.default : undefined];
-  for (const c of candidats) if (estObjet(c) && typeof c.createPdf === 'function') return c as unknown as MoteurPdf;
+  for (const c of candidats) if (estObjet(c) && typeof c.createPdf === 'function') return c as unknown as BibliothequePdf;
   throw new Error('bibliothèque PDF illisible');
 }
 
@@ -64,10 +67,12 @@ export async function chargerMoteurPdf(): Promise<MoteurPdf> {
   if (instance) return instance;
   // Deux fichiers demandés en parallèle : la bibliothèque et les polices.
   const [modulePdf, moduleVfs] = await Promise.all([import('pdfmake/build/pdfmake'), import('pdfmake/build/vfs_fonts')]);
-  const moteur = extraireMoteur(modulePdf);
+  const bibliotheque = extraireBibliotheque(modulePdf);
   const vfs = extraireVfs(moduleVfs);
-  moteur.vfs = vfs;
-  moteur.fonts = policesRoboto(vfs);
+  const polices = policesRoboto(vfs);
+  const moteur: MoteurPdf = {
+    creerFlux: (definition) => bibliotheque.createPdf(definition, undefined, polices, vfs).getStream(),
+  };
   instance = moteur;
   return moteur;
 }
@@ -87,7 +92,7 @@ export async function rendrePdfBase64(definition: TDocumentDefinitions): Promise
   return new Promise<string>((resoudre, rejeter) => {
     try {
       // Le flux direct construit le document de façon synchrone : une erreur de mise en page remonte ici.
-      const flux = moteur.createPdf(definition, undefined, moteur.fonts, moteur.vfs).getStream();
+      const flux = moteur.creerFlux(definition);
       const morceaux: Uint8Array[] = [];
       flux.on('data', (m) => morceaux.push(m));
       flux.on('end', () => {

@@ -1,3 +1,5 @@
+import type { Structure } from '../../coeur/structure/structure';
+
 // Types partagés par le moteur de documents, l'aperçu et les préférences.
 
 export type Orientation = 'portrait' | 'landscape';
@@ -13,21 +15,22 @@ export interface AlignementCellule {
 }
 
 /** Les membres de l'identité de l'organisme lus par les documents. */
-export interface StructureDocument {
-  nomOrganisme: string;
-  niveaux: string[];
-  mentionsDroite: string;
-  villeSignature: string;
-  signataireTitre: string;
-  signataireNom: string;
-  signataireFonction: string;
-  afficherLogo: boolean;
-  apposerSignature: boolean;
-  apposerCachet: boolean;
-  logoDataUrl?: string;
-  signatureDataUrl?: string;
-  cachetDataUrl?: string;
-}
+export type StructureDocument = Pick<
+  Structure,
+  | 'nomOrganisme'
+  | 'niveaux'
+  | 'mentionsDroite'
+  | 'villeSignature'
+  | 'signataireTitre'
+  | 'signataireNom'
+  | 'signataireFonction'
+  | 'afficherLogo'
+  | 'apposerSignature'
+  | 'apposerCachet'
+  | 'logoDataUrl'
+  | 'signatureDataUrl'
+  | 'cachetDataUrl'
+>;
 
 export interface DocumentA4 {
   titre: string;

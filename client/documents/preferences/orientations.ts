@@ -1,5 +1,5 @@
 import type { Orientation } from '../pdf/types';
-import { CLE_ORIENTATIONS_DOCUMENTS } from './cles';
+import { CLE_DOC_ORIENTATION as CLE_ORIENTATIONS_DOCUMENTS } from '../../coeur/stockage/clesStockage';
 import { effacerTexte, ecrireTexte, lireTexte } from './stockageLocal';
 
 export interface OrientationsDocuments {

@@ -1,5 +1,5 @@
 import type { AlignementCellule, AlignementH, AlignementV, Densite } from '../pdf/types';
-import { CLE_REGLAGES_TABLEAU } from './cles';
+import { CLE_TABLE_ALIGN as CLE_REGLAGES_TABLEAU } from '../../coeur/stockage/clesStockage';
 import { ecrireTexte, lireTexte } from './stockageLocal';
 
 export interface ReglagesTableau {
