@@ -1,0 +1,13 @@
+// API publique du stockage local.
+export { db, ouvrirBase, NOM_BASE, BaseKaloma, SCHEMA_V1, schemaTableModule, nomBase } from './base';
+export * from './types';
+export * from './clesStockage';
+export { enregistrerFiche, supprimerFiches, lireFiches } from './fiches';
+export { ajouterJournal, verifierJournal } from './journal';
+export type { ResultatVerificationJournal } from './chaine';
+export { lireMarqueurs, fusionnerMarqueurs, appliquerMarqueurs } from './operationsMarqueurs';
+export { MARQUEURS_MAX } from './marqueurs';
+export { genererExemples, effacerExemples } from './exemples';
+export { restaurerTables, type ResultatRestauration } from './restauration';
+export { creerSequentiel, type FileSequentielle } from './sequentiel';
+export { nouvelUuid, instantIso, sha256Hex } from './empreinte';

@@ -1,0 +1,67 @@
+import 'fake-indexeddb/auto';
+import { beforeEach, describe, expect, test } from 'vitest';
+import { db } from './base';
+import { enregistrerFiche } from './fiches';
+import { restaurerTables } from './restauration';
+import { lireStructure } from '../structure/lireStructure';
+import { baseNeuve, journalOrdonne } from './outilsTest';
+
+beforeEach(baseNeuve);
+
+const ligne = (id: string) => ({
+  id,
+  op_uuid: `op-${id}`,
+  version_enregistrement: 7,
+  cree_le: '2025-01-01T00:00:00.000Z',
+  modifie_le: '2025-02-01T00:00:00.000Z',
+  est_exemple: false,
+  est_formation: false,
+  statut: 'Rétention active',
+});
+
+describe('restaurerTables', () => {
+  test('tables présentes remplacées telles quelles, liste vide = table vidée, tables absentes intactes', async () => {
+    await enregistrerFiche('dossiers_meres_ptme', { id: 'garde' }, 'u');
+    await enregistrerFiche('suivi_arv_grossesse', { id: 'efface' }, 'u');
+    await enregistrerFiche('observance_visites_communaute', { id: 'remplace' }, 'u');
+    await db.comptes.put({ id: 'c1', identifiant: 'amina' });
+    const r = await restaurerTables(
+      {
+        suivi_arv_grossesse: [],
+        observance_visites_communaute: [ligne('a'), ligne('b')],
+        comptes: [{ id: 'pirate' }],
+        table_inconnue: [ligne('z')],
+        structure: { nomOrganisme: 'CSI Talangaï', paysCode: 'CD' },
+      },
+      'proprietaire',
+    );
+    expect(r).toEqual({ tablesRestaurees: 2, lignesRestaurees: 2, structure: { nomOrganisme: 'CSI Talangaï', paysCode: 'CD' } });
+    expect(await db.fiches('suivi_arv_grossesse').count()).toBe(0);
+    expect(await db.fiches('observance_visites_communaute').toArray()).toEqual([ligne('a'), ligne('b')]);
+    expect(await db.fiches('dossiers_meres_ptme').get('garde')).toBeDefined();
+    expect(await db.comptes.toArray()).toEqual([{ id: 'c1', identifiant: 'amina' }]);
+    expect((await lireStructure()).nomOrganisme).toBe('CSI Talangaï');
+    expect((await journalOrdonne()).at(-1)).toMatchObject({
+      action: 'RESTAURATION_SAUVEGARDE',
+      cible: 'base_locale',
+      details: 'tables=2;lignes=2',
+      utilisateur: 'proprietaire',
+    });
+  });
+
+  test('sans structure : pas de structure rendue ni écrite', async () => {
+    const r = await restaurerTables({ accouchement_prophylaxie: [ligne('a')], structure: 'non' }, 'u');
+    expect(r).toEqual({ tablesRestaurees: 1, lignesRestaurees: 1 });
+    expect(await db.parametres.count()).toBe(0);
+  });
+
+  test.each([
+    [null, 'Sauvegarde illisible : contenu attendu sous forme d’objet.'],
+    [{ dossiers_meres_ptme: [], accouchement_prophylaxie: [ligne('a'), { statut: 'sans id' }] }, "Sauvegarde illisible : une ligne de accouchement_prophylaxie n'a pas d'identifiant."],
+  ])('sauvegarde refusée (%#) : rien ne change', async (sauvegarde, message) => {
+    await enregistrerFiche('dossiers_meres_ptme', { id: 'garde' }, 'u');
+    await expect(restaurerTables(sauvegarde, 'u')).rejects.toThrow(message);
+    expect(await db.fiches('dossiers_meres_ptme').count()).toBe(1);
+    expect(await db.journal.count()).toBe(1);
+  });
+});
