@@ -4,3 +4,4 @@ export * from './classification';
 export * from './csv';
 export * from './presentation';
 export * from './valeurs';
+export * from './calendrier';
