@@ -1,0 +1,224 @@
+// Racine du client : démarrage, choix de l'écran, session, thème et mise en page.
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { moduleParId } from '../catalogue';
+import { CLE_SESSION_UID } from '../stockage/clesStockage';
+import type { Structure } from '../structure';
+import { texteErreur } from '../hote/detection';
+import type { Compte } from '../../comptes/compte';
+import { lireComptes } from '../../comptes/depotComptes';
+import { EcranInitialisation } from '../../comptes/EcranInitialisation';
+import { EcranVerrouillage } from '../../comptes/EcranVerrouillage';
+import { permissionsDuRole } from '../../comptes/roles';
+import { useVeille } from '../../comptes/useVeille';
+import { appliquerTheme, lireTheme, themeInverse, type Theme } from '../../documents/apparence/theme';
+import { appliquerAffichageFormulaires, lireAffichageFormulaires } from '../../documents/apparence/affichageFormulaires';
+import { APP } from './constantes';
+import { Coquille } from './Coquille';
+import type { ContexteCoquille } from './contexteCoquille';
+import { compterFiches, demarrer, type DonneesDemarrage } from './demarrage';
+import { EcranDestination } from './ecrans';
+import { EnteteSimple } from './Entete';
+import { ecrireStockage, retirerStockage } from './stockageWeb';
+import { useDisposition } from './useDisposition';
+import { useNavigation } from './useNavigation';
+import '../../documents/style/kaloma.css';
+import './shell.css';
+
+export const RAISON_VERROU_MANUEL = 'Session verrouillée manuellement.';
+
+export function App() {
+  const [donnees, setDonnees] = useState<DonneesDemarrage | null>(null);
+  const [erreurDemarrage, setErreurDemarrage] = useState('');
+  const [comptes, setComptes] = useState<Compte[]>([]);
+  const [compte, setCompte] = useState<Compte | null>(null);
+  const [verrouille, setVerrouille] = useState(false);
+  const [raison, setRaison] = useState('');
+  const [structure, setStructure] = useState<Structure | null>(null);
+  const [comptages, setComptages] = useState<Record<string, number>>({});
+  const [modeFormation, setModeFormation] = useState(false);
+  const [theme, setTheme] = useState<Theme>(() => lireTheme());
+  const derniereActivite = useRef(Date.now());
+  const { telephone, largeur } = useDisposition();
+
+  const modeCollaborateur = donnees?.sonde.collaborateur ?? false;
+  const permissions = useMemo(() => permissionsDuRole(compte?.role), [compte]);
+
+  const recompter = useCallback(() => {
+    compterFiches()
+      .then(setComptages)
+      .catch(() => undefined);
+  }, []);
+
+  const navigation = useNavigation({
+    permissions,
+    modeCollaborateur,
+    surArrivee: (ecran) => {
+      if (ecran === 'accueil') recompter();
+      if (ecran === 'equipe') lireComptes().then(setComptes, () => undefined);
+    },
+    fermerCoucheShell: () => false,
+  });
+
+  useEffect(() => {
+    appliquerTheme(lireTheme());
+    demarrer()
+      .then((d) => {
+        setComptes(d.comptes);
+        setCompte(d.compteCourant);
+        setVerrouille(d.verrouille);
+        setRaison(d.raisonVerrou);
+        setStructure(d.structure);
+        setComptages(d.comptages);
+        setDonnees(d);
+      })
+      .catch((e) => setErreurDemarrage(`Erreur au démarrage : ${texteErreur(e)}`));
+  }, []);
+
+  // Thème et affichage des formulaires suivent le compte courant (et le profil pour l'affichage).
+  useEffect(() => {
+    if (!compte) return;
+    const t = lireTheme(compte.id);
+    appliquerTheme(t, compte.id);
+    setTheme(t);
+  }, [compte]);
+
+  useEffect(() => {
+    appliquerAffichageFormulaires(lireAffichageFormulaires(compte?.id, telephone), compte?.id, telephone);
+  }, [compte, telephone]);
+
+  const basculerTheme = useCallback(() => {
+    setTheme((avant) => {
+      const suivant = themeInverse(avant);
+      appliquerTheme(suivant, compte?.id);
+      return suivant;
+    });
+  }, [compte]);
+
+  const verrouiller = useCallback(
+    (raisonVerrou: string) => {
+      retirerStockage('session', CLE_SESSION_UID);
+      setRaison(raisonVerrou);
+      setVerrouille(true);
+      navigation.fermerMenus();
+    },
+    [navigation.fermerMenus],
+  );
+
+  const ouvrirSession = useCallback(
+    (c: Compte) => {
+      ecrireStockage('session', CLE_SESSION_UID, c.id);
+      derniereActivite.current = Date.now();
+      setCompte(c);
+      setVerrouille(false);
+      setRaison('');
+      navigation.revenirAccueil();
+    },
+    [navigation.revenirAccueil],
+  );
+
+  useVeille(!!donnees && !modeCollaborateur && !!compte && !verrouille, derniereActivite, verrouiller);
+
+  if (erreurDemarrage) {
+    return (
+      <main className="kaloma-porte">
+        <p className="kaloma-card kaloma-erreur" role="alert">
+          {erreurDemarrage}
+        </p>
+      </main>
+    );
+  }
+  if (!donnees || !structure) return <p className="kaloma-chargement">{`Chargement de ${APP.nom}...`}</p>;
+
+  const enteteSimple = <EnteteSimple telephone={telephone} theme={theme} basculerTheme={basculerTheme} />;
+
+  if (modeCollaborateur && !compte) {
+    return (
+      <>
+        {enteteSimple}
+        <main className="kaloma-porte">
+          <section className="kaloma-card kaloma-porte-carte">
+            <h2>Connexion collaborateur</h2>
+          </section>
+        </main>
+      </>
+    );
+  }
+  if (!compte) {
+    return (
+      <>
+        {enteteSimple}
+        <EcranInitialisation
+          surTermine={(c, s) => {
+            setComptes([c]);
+            setStructure(s);
+            ouvrirSession(c);
+          }}
+        />
+      </>
+    );
+  }
+  if (verrouille && !modeCollaborateur) {
+    return (
+      <>
+        {enteteSimple}
+        <EcranVerrouillage comptes={comptes} raison={raison} surDeverrouille={ouvrirSession} />
+      </>
+    );
+  }
+
+  const contexte: ContexteCoquille = {
+    navigation,
+    telephone,
+    permissions,
+    modeCollaborateur,
+    compte,
+    theme,
+    basculerTheme,
+    verrouiller: () => verrouiller(RAISON_VERROU_MANUEL),
+  };
+  const { etat } = navigation;
+  return (
+    <Coquille {...contexte} largeur={largeur} modeFormation={modeFormation} quitterFormation={() => setModeFormation(false)}>
+      <EcranDestination
+        ecran={etat.ecran}
+        accueil={{
+          structure,
+          compte,
+          permissions,
+          modeCollaborateur,
+          collaborateurEnLigne: false,
+          comptages,
+          recompter,
+          ouvrirModule: navigation.ouvrirModule,
+          allerA: navigation.allerA,
+          telephone,
+        }}
+        espace={{
+          module: moduleParId(etat.moduleId),
+          identifiant: compte.identifiant,
+          role: compte.role,
+          devise: structure.devise,
+          structure,
+          modeFormation,
+          surFormulaireModifie: navigation.signalerFormulaireModifie,
+          surSousVue: navigation.signalerSousVue,
+          surPratiquer: (moduleId) => {
+            setModeFormation(true);
+            navigation.ouvrirModule(moduleId);
+          },
+          surDonneesModifiees: recompter,
+        }}
+        secondaire={{
+          compte,
+          permissions,
+          structure,
+          modeCollaborateur,
+          telephone,
+          ouvrirModule: navigation.ouvrirModule,
+          allerA: navigation.allerA,
+          recompter,
+        }}
+      />
+    </Coquille>
+  );
+}

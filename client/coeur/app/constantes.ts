@@ -1,0 +1,34 @@
+// Constantes de l'application, partagées par tout le client (lecture seule).
+export const APP = Object.freeze({
+  nom: 'KALOMA PTME',
+  finalite:
+    "Suivi médical et communautaire 100 % hors ligne et 100 % gratuit de la Prévention de la Transmission Mère-Enfant (PTME) : dossiers mères, protocole ARV prénatal, accouchement sécurisé et prophylaxie néonatale, dépistage PCR du nourrisson et visites d'observance.",
+  identifiantPaquet: 'com.kaloma.ptme',
+  version: '1.0.0',
+});
+
+/** Éditeur de l'application (écran « À propos », attestations de formation). Visuels dans medias/logos/. */
+export const EDITEUR = Object.freeze({
+  marque: 'KALOMA',
+  devise: 'Des outils numériques libres, sobres et hors ligne au service de la santé de la mère et de l’enfant.',
+  titreSignataire: 'Le Directeur des programmes numériques',
+  nomSignataire: 'Dr Jean-Baptiste MALONGA',
+  logo: './medias/logos/editeur-logo.svg',
+  signature: './medias/logos/editeur-signature.svg',
+  cachet: './medias/logos/editeur-cachet.svg',
+  logoPng: './medias/logos/editeur-logo.png',
+  signaturePng: './medias/logos/editeur-signature.png',
+  cachetPng: './medias/logos/editeur-cachet.png',
+});
+
+/** Images de l'application elle-même. */
+export const VISUELS_APP = Object.freeze({
+  icone: './medias/logos/kaloma-icone.svg',
+  logo: './medias/logos/kaloma-logo.svg',
+});
+
+/** Numéro par défaut des partages WhatsApp sans destinataire (indicatif du Congo, sans signe +). */
+export const NUMERO_WHATSAPP_DEFAUT = '242060000000';
+
+/** Adresse des liens publics « click-to-chat ». */
+export const ADRESSE_WHATSAPP = 'https://wa.me/';

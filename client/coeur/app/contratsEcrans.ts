@@ -1,0 +1,75 @@
+// Ce que le shell passe aux écrans qu'il monte (espace de travail des modules, tableau de bord, écrans secondaires).
+import type { DefinitionModule } from '../catalogue';
+import type { FicheModule } from '../stockage/types';
+import type { Structure } from '../structure';
+import type { Compte } from '../../comptes/compte';
+import type { Permissions, Role } from '../../comptes/roles';
+import type { Ecran } from './destinations';
+
+export type SousVue = 'liste' | 'formulaire' | 'fiche';
+
+/** Changement soumis à l'appareil maître en mode collaborateur (le contenu exact appartient au mode collaborateur). */
+export interface ChangementCollaborateur {
+  type: 'upsert' | 'delete';
+  table: string;
+  id: string;
+  op_uuid: string;
+  base_version?: number;
+  record?: FicheModule;
+}
+
+export interface ReponseSoumission {
+  ok: boolean;
+  conflit?: boolean;
+  hors_ligne?: boolean;
+  message?: string;
+  record?: FicheModule;
+}
+
+/** Propriétés de l'espace de travail d'un module. */
+export interface ProprietesEspaceModule {
+  module: DefinitionModule;
+  identifiant: string;
+  role: Role | string;
+  devise: string;
+  structure: Structure;
+  modeFormation: boolean;
+  /** Mode collaborateur : tables reçues de l'appareil maître, par nom de table. */
+  tablesCollaborateur?: Readonly<Record<string, readonly FicheModule[]>>;
+  /** Mode collaborateur : soumet un changement à l'appareil maître. */
+  soumettreChangement?: (changement: ChangementCollaborateur) => Promise<ReponseSoumission>;
+  surFormulaireModifie(modifie: boolean): void;
+  /** Sous-vue affichée, avec son titre (« Nouveau — … », « Modifier — … », « Fiche — … » ou le nom du module). */
+  surSousVue(sousVue: SousVue, titre: string): void;
+  /** « S'entraîner sur ce formulaire » : passe en mode formation pour ce module. */
+  surPratiquer(moduleId: string): void;
+  surDonneesModifiees(): void;
+}
+
+/** Propriétés du tableau de bord. */
+export interface ProprietesAccueil {
+  structure: Structure;
+  compte: Compte | null;
+  permissions: Permissions;
+  modeCollaborateur: boolean;
+  /** Mode collaborateur : l'appareil maître répond. */
+  collaborateurEnLigne: boolean;
+  /** Nombre de fiches par `id` de module (fiches de formation exclues). */
+  comptages: Readonly<Record<string, number>>;
+  recompter(): void;
+  ouvrirModule(moduleId: string): void;
+  allerA(ecran: Ecran): void;
+  telephone: boolean;
+}
+
+/** Propriétés communes des écrans secondaires (journal, aide, à propos, paramètres, équipe, formation). */
+export interface ProprietesEcranSecondaire {
+  compte: Compte | null;
+  permissions: Permissions;
+  structure: Structure;
+  modeCollaborateur: boolean;
+  telephone: boolean;
+  ouvrirModule(moduleId: string): void;
+  allerA(ecran: Ecran): void;
+  recompter(): void;
+}

@@ -1,0 +1,66 @@
+// Étapes de démarrage : base, sonde collaborateur, comptes, identité, invitations, état du serveur, comptages.
+import { catalogue } from '../catalogue';
+import { db, ouvrirBase } from '../stockage/base';
+import { CLE_SESSION_UID, META_INVITATIONS } from '../stockage/clesStockage';
+import { lireStructure, structureParDefaut, type Structure } from '../structure';
+import type { Compte } from '../../comptes/compte';
+import { lireComptes } from '../../comptes/depotComptes';
+import { deciderDemarrage } from '../../comptes/demarrageSession';
+import { hotePresent } from '../hote/detection';
+import { ETAT_SERVEUR_INACTIF, lireEtatServeurLan, type EtatServeurLan } from '../hote/serveurLan';
+import { sonderCollaborateur, type ResultatSonde } from './sondeCollaborateur';
+import { lireStockage } from './stockageWeb';
+
+export interface DonneesDemarrage {
+  sonde: ResultatSonde;
+  comptes: Compte[];
+  compteCourant: Compte | null;
+  verrouille: boolean;
+  raisonVerrou: string;
+  structure: Structure;
+  invitations: unknown[];
+  etatServeur: EtatServeurLan;
+  comptages: Record<string, number>;
+  erreur?: string;
+}
+
+/** Fiches de chaque module, fiches de formation exclues. */
+export async function compterFiches(): Promise<Record<string, number>> {
+  const comptages: Record<string, number> = {};
+  for (const module of catalogue) {
+    comptages[module.id] = await db.fiches(module.table).filter((f) => f.est_formation !== true).count();
+  }
+  return comptages;
+}
+
+export async function demarrer(): Promise<DonneesDemarrage> {
+  const donnees: DonneesDemarrage = {
+    sonde: { collaborateur: false, codeInvitation: '' },
+    comptes: [],
+    compteCourant: null,
+    verrouille: false,
+    raisonVerrou: '',
+    structure: structureParDefaut(),
+    invitations: [],
+    etatServeur: { ...ETAT_SERVEUR_INACTIF, sessions: [] },
+    comptages: {},
+  };
+  await ouvrirBase();
+  donnees.sonde = await sonderCollaborateur();
+  // Le mode collaborateur (jeton, instantané, écran de connexion) prend la suite dans son propre écran.
+  if (donnees.sonde.collaborateur) return donnees;
+
+  donnees.comptes = await lireComptes();
+  const decision = deciderDemarrage(donnees.comptes, lireStockage('session', CLE_SESSION_UID));
+  if (decision.etape !== 'initialisation') {
+    donnees.compteCourant = decision.compte;
+    donnees.verrouille = decision.etape === 'verrou';
+    donnees.raisonVerrou = decision.etape === 'verrou' ? decision.raison : '';
+  }
+  donnees.structure = await lireStructure();
+  const invitations = await db.meta.get(META_INVITATIONS);
+  if (Array.isArray(invitations?.valeur)) donnees.invitations = invitations.valeur;
+  if (hotePresent()) donnees.etatServeur = await lireEtatServeurLan();
+  donnees.comptages = await compterFiches();
+  return donnees;
+}
