@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commandes_fichiers.h"
 #include "configuration.h"
 #include "console.h"
 #include "fil_auxiliaire.h"
@@ -32,6 +33,7 @@ int lancer(const kaloma::Options& options) {
 
     // 3. Commandes.
     kaloma::RegistreCommandes registre;
+    kaloma::enregistrerCommandesFichiers(registre);
     (void)serveur_actif;
 
     // 4. Console sans fenêtre, ou fenêtre.

@@ -107,28 +107,43 @@ std::vector<std::string> executerBinaire(const std::string& entree, int& statut)
 }
 
 TEST(Console, LeBinaireParleLeProtocoleSansAffichage) {
-    // Aucun affichage : la console ne doit pas en avoir besoin.
+    // Aucun affichage : la console ne doit pas en avoir besoin. Les fichiers vont dans un profil temporaire.
+    const auto profil = std::filesystem::temp_directory_path() / ("kaloma-profil-" + std::to_string(getpid()));
     const char* affichage = std::getenv("DISPLAY");
     const std::string sauve = affichage ? affichage : "";
     unsetenv("DISPLAY");
+    setenv("USERPROFILE", profil.c_str(), 1);
     int statut = 0;
     const auto lignes = executerBinaire(
         "{\"commande\":\"ouvrir_url_externe\",\"arguments\":{}}\n"
         "n'importe quoi\n"
-        "{\"commande\":\"inconnue\",\"arguments\":{}}\n",
+        "{\"commande\":\"inconnue\",\"arguments\":{}}\n"
+        "{\"commande\":\"enregistrer_fichier_local\",\"arguments\":{\"dossierApp\":\"KALOMA PTME\","
+        "\"nomFichier\":\"liste.csv\",\"contenuBase64\":\"QUJD\",\"ouvrirApres\":false}}\n"
+        "{\"commande\":\"ouvrir_url_externe\",\"arguments\":{\"url\":\"http://wa.me/1\"}}\n"
+        "{\"commande\":\"enregistrer_fichier_local\",\"arguments\":{\"dossierApp\":\"K\","
+        "\"nomFichier\":\"a\",\"contenuBase64\":\"QUJD\",\"ouvrirApres\":\"non\"}}",
         statut);
+    unsetenv("USERPROFILE");
     if (affichage) setenv("DISPLAY", sauve.c_str(), 1);
 
     ASSERT_TRUE(WIFEXITED(statut));
     EXPECT_EQ(WEXITSTATUS(statut), 0);
-    ASSERT_EQ(lignes.size(), 3u);
-    for (const auto& ligne : lignes) {
-        const json reponse = json::parse(ligne);
-        EXPECT_EQ(reponse.size(), 2u) << ligne;
-        EXPECT_FALSE(reponse.at("ok").get<bool>()) << ligne;
-        EXPECT_TRUE(reponse.at("erreur").is_string()) << ligne;
-    }
-    EXPECT_EQ(json::parse(lignes[2])["erreur"], "Commande inconnue : inconnue");
+    const auto fichier = profil / "Documents" / "KALOMA PTME" / "liste.csv";
+    const std::vector<std::string> attendues = {
+        R"({"ok":false,"erreur":"Argument manquant : url"})",
+        R"({"ok":false,"erreur":"Ligne illisible : objet JSON attendu"})",
+        R"({"ok":false,"erreur":"Commande inconnue : inconnue"})",
+        "{\"ok\":true,\"resultat\":\"" + fichier.string() + "\"}",
+        R"({"ok":false,"erreur":"Lien refusé : seule l'ouverture volontaire de WhatsApp est autorisée."})",
+        R"x({"ok":false,"erreur":"Argument invalide : ouvrirApres (booléen attendu)"})x",
+    };
+    EXPECT_EQ(lignes, attendues);
+    std::ifstream flux(fichier);
+    std::string contenu;
+    std::getline(flux, contenu);
+    EXPECT_EQ(contenu, "ABC");
+    std::filesystem::remove_all(profil);
 }
 
 }  // namespace

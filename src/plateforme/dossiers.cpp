@@ -1,0 +1,40 @@
+#include "dossiers.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace kaloma {
+
+namespace {
+
+std::optional<std::filesystem::path> variable(const char* nom) {
+    const char* valeur = std::getenv(nom);
+    if (valeur == nullptr || *valeur == '\0') return std::nullopt;
+    return std::filesystem::path(valeur);
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> dossierProfil() {
+    if (auto profil = variable("USERPROFILE")) return profil;
+    return variable("HOME");
+}
+
+std::optional<std::filesystem::path> dossierDocuments() {
+    if (auto profil = dossierProfil()) return *profil / "Documents";
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> dossierDonneesLocales() {
+    if (auto locales = variable("LOCALAPPDATA")) return locales;
+    if (auto xdg = variable("XDG_DATA_HOME")) return xdg;
+    if (auto maison = variable("HOME")) return *maison / ".local" / "share";
+    return std::nullopt;
+}
+
+std::filesystem::path dossierTemporaire() {
+    if (auto tmp = variable("TMPDIR")) return *tmp;
+    return "/tmp";
+}
+
+}  // namespace kaloma

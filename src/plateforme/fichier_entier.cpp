@@ -1,0 +1,50 @@
+#include "fichier_entier.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace kaloma {
+
+namespace {
+
+std::atomic<unsigned> compteur{0};
+
+// strerror_r : sûr entre fils (version GNU, qui rend le texte).
+std::string erreurSysteme(int code) {
+    char tampon[256];
+    return ::strerror_r(code, tampon, sizeof tampon);
+}
+
+}  // namespace
+
+std::string ecrireFichierEntier(const std::filesystem::path& chemin, std::string_view octets) {
+    const std::filesystem::path temporaire =
+        chemin.parent_path() / ("." + chemin.filename().string() + ".kaloma-" + std::to_string(getpid()) + "-" +
+                                std::to_string(compteur.fetch_add(1)));
+    const int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return erreurSysteme(errno);
+
+    int code = 0;
+    std::size_t ecrits = 0;
+    while (code == 0 && ecrits < octets.size()) {
+        const ssize_t n = ::write(fd, octets.data() + ecrits, octets.size() - ecrits);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) code = errno;
+        else ecrits += static_cast<std::size_t>(n);
+    }
+    // Le contenu doit être sur le disque avant de remplacer l'ancien fichier.
+    if (code == 0 && ::fsync(fd) != 0) code = errno;
+    if (::close(fd) != 0 && code == 0) code = errno;
+    if (code == 0 && ::rename(temporaire.c_str(), chemin.c_str()) != 0) code = errno;
+    if (code != 0) {
+        ::unlink(temporaire.c_str());
+        return erreurSysteme(code);
+    }
+    return {};
+}
+
+}  // namespace kaloma
