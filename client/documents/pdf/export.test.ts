@@ -9,6 +9,8 @@ import type { ContexteDocuments } from './documentsModule';
 import { exporterDocumentPdf, nomFichierPdf, type HoteDocuments } from './export';
 import { documentTest, structureTest } from './essais/fixtures';
 
+vi.mock('./chargeurPdf', () => import('./essais/chargeurNode'));
+
 const dossier = mkdtempSync(join(tmpdir(), 'kaloma-pdf-'));
 afterAll(() => rmSync(dossier, { recursive: true, force: true }));
 

@@ -1,7 +1,7 @@
 import type { TDocumentDefinitions } from 'pdfmake/interfaces';
 import { definitionPdfTableau } from './definitionTableau';
 import { lancerImpression, type PontImpressionMobile, type ResultatImpression } from './impression';
-import { rendrePdfBase64 } from './moteur';
+import { rendreDocumentA4Base64 } from './rendu';
 import { pageImpressionHtml } from './pageImpression';
 import { hoteParDefaut } from './hote';
 import type { DocumentA4 } from './types';
@@ -30,7 +30,7 @@ export async function exporterDocumentPdf(
   hote: HoteDocuments = hoteParDefaut,
 ): Promise<ResultatEnregistrement & { definition: TDocumentDefinitions }> {
   const definition = definitionPdfTableau(doc);
-  const base64 = await rendrePdfBase64(definition);
+  const base64 = await rendreDocumentA4Base64(doc);
   const resultat = await hote.enregistrerFichier(nomFichierPdf(nomFichier), 'application/pdf', base64, ouvrirApres);
   return { ...resultat, definition };
 }
@@ -45,7 +45,7 @@ export async function imprimerDocument(
   const html = pageImpressionHtml(complet);
   const pont = hote.pontImpressionMobile();
   // Seul le pont mobile imprime le PDF ; la fenêtre imprime la page HTML : inutile de faire attendre le rendu.
-  const base64 = pont ? await rendrePdfBase64(definition) : '';
+  const base64 = pont ? await rendreDocumentA4Base64(complet) : '';
   const resultat = await lancerImpression(base64, html, doc.titre, orientation, pont);
   return { ...resultat, definition };
 }

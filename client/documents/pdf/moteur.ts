@@ -1,4 +1,5 @@
 import type { TDocumentDefinitions, TFontDictionary } from 'pdfmake/interfaces';
+import { chargerBibliothequePdf } from './chargeurPdf';
 
 // La bibliothèque PDF et ses polices (environ 2,2 Mo) ne sont chargées qu'au premier document.
 
@@ -65,10 +66,9 @@ export function policesRoboto(vfs: Record<string, string>): TFontDictionary {
 
 export async function chargerMoteurPdf(): Promise<MoteurPdf> {
   if (instance) return instance;
-  // Deux fichiers demandés en parallèle : la bibliothèque et les polices.
-  const [modulePdf, moduleVfs] = await Promise.all([import('pdfmake/build/pdfmake'), import('pdfmake/build/vfs_fonts')]);
-  const bibliotheque = extraireBibliotheque(modulePdf);
-  const vfs = extraireVfs(moduleVfs);
+  const charge = await chargerBibliothequePdf();
+  const bibliotheque = extraireBibliotheque(charge.bibliotheque);
+  const vfs = extraireVfs(charge.vfs);
   const polices = policesRoboto(vfs);
   const moteur: MoteurPdf = {
     creerFlux: (definition) => bibliotheque.createPdf(definition, undefined, polices, vfs).getStream(),

@@ -45,8 +45,8 @@ h1{text-align:center;font-size:16px;text-transform:uppercase;margin:0 0 14px}
 table{width:100%;border-collapse:collapse;border:1pt solid ${C.bordureExterieure};font-size:${orientation === 'landscape' ? 11 : 12}px;table-layout:auto}
 thead{display:table-header-group}
 tr{break-inside:avoid;page-break-inside:avoid}
-th{background:${C.marine};color:#fff;border:0.75pt solid ${C.bordureEnteteHtml};overflow-wrap:anywhere}
-td{border:0.75pt solid ${C.bordureInterieure};overflow-wrap:anywhere}
+th{background:${C.marine};color:#fff;border:0.75pt solid ${C.bordureEnteteHtml};overflow-wrap:break-word}
+td{border:0.75pt solid ${C.bordureInterieure};overflow-wrap:break-word}
 tbody tr:nth-child(even) td{background:${C.zebre}}
 .signature{margin:24px 0 0 auto;width:270px;text-align:center;font-size:12px;break-inside:avoid;page-break-inside:avoid}
 .fonction{font-weight:bold;margin-top:4px}
