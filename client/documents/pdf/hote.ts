@@ -1,7 +1,13 @@
+import { enregistrerFichier, pontMobile } from '../../coeur/hote';
 import type { HoteDocuments } from './export';
 
-// Provisoire : remplacé par les opérations de la couche hôte dès qu'elles sont dans main.
+// Les opérations de l'hôte (bureau, pont mobile, navigateur) vues par le moteur de documents.
 export const hoteParDefaut: HoteDocuments = {
-  enregistrerFichier: async (nom) => ({ ok: false, message: `Échec du téléchargement : ${nom}` }),
-  pontImpressionMobile: () => null,
+  enregistrerFichier,
+  pontImpressionMobile: () => {
+    const pont = pontMobile();
+    const imprimer = pont?.printPdf;
+    // Un pont sans impression se comporte comme un simple navigateur.
+    return pont && imprimer ? { printPdf: (options) => imprimer.call(pont, options) } : null;
+  },
 };

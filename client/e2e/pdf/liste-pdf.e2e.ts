@@ -65,7 +65,8 @@ test('liste de 17 fiches : aperçu paginé, PDF paysage chargé à la demande, t
   expect(texte).toContain('District sanitaire de Makélékélé');
   expect(texte).toContain('République du Congo');
   expect(texte).toContain('Devise : FCFA (XAF)');
-  expect(texte).toContain('Patiente <A&B> "Zoé" Ngoma');
+  // La cellule passe à la ligne dans sa colonne : on tolère le saut de ligne entre les mots.
+  expect(texte).toMatch(/Patiente <A&B> "Zoé"\s+Ngoma/);
   expect(texte).toMatch(/Fait à Brazzaville, le \d{2}\/\d{2}\/\d{4}/);
   expect(texte).toContain('A4 Paysage · Page 1 sur 2');
   expect(texte).toContain('A4 Paysage · Page 2 sur 2');
