@@ -3,7 +3,7 @@ import { APP, VISUELS_APP } from '../coeur/app/constantes';
 import { texteErreur } from '../coeur/hote/detection';
 import { Icone } from '../documents/style/Icone';
 import type { Compte } from './compte';
-import { filtrerPin } from './assistant';
+import { filtrerPin } from './pin';
 import { comptesProposes, texteEtatPin, verifierDeverrouillage } from './deverrouillage';
 import './comptes.css';
 

@@ -1,6 +1,7 @@
 // Assistant de mise en route : validation, brouillon (jamais le PIN) et identité écrite.
 import { CLE_ASSISTANT_BROUILLON } from '../coeur/stockage/clesStockage';
 import { appliquerPays, structureParDefaut, type Structure } from '../coeur/structure';
+export { filtrerPin } from './pin';
 import { ecrireStockage, lireJsonStockage, retirerStockage } from '../coeur/app/stockageWeb';
 
 export interface SaisieAssistant {
@@ -24,11 +25,6 @@ export const SAISIE_INITIALE: SaisieAssistant = {
   signataireNom: '',
   signataireFonction: 'Le Directeur',
 };
-
-/** Garde les chiffres seulement, au plus six. */
-export function filtrerPin(valeur: string): string {
-  return valeur.replace(/\D/g, '').slice(0, 6);
-}
 
 /** `null` quand la saisie est valable, sinon le message à afficher. */
 export function validerAssistant(saisie: Pick<SaisieAssistant, 'identifiant' | 'pin'>): string | null {

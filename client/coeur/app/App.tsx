@@ -1,12 +1,10 @@
 // Racine du client : démarrage, choix de l'écran, session, thème et mise en page.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { moduleParId } from '../catalogue';
 import { CLE_SESSION_UID } from '../stockage/clesStockage';
 import type { Structure } from '../structure';
 import { texteErreur } from '../hote/detection';
 import type { Compte } from '../../comptes/compte';
-import { lireComptes } from '../../comptes/depotComptes';
-import { EcranInitialisation } from '../../comptes/EcranInitialisation';
 import { EcranVerrouillage } from '../../comptes/EcranVerrouillage';
 import { permissionsDuRole } from '../../comptes/roles';
 import { useVeille } from '../../comptes/useVeille';
@@ -15,7 +13,7 @@ import { appliquerAffichageFormulaires, lireAffichageFormulaires } from '../../d
 import { APP } from './constantes';
 import { Coquille } from './Coquille';
 import type { ContexteCoquille } from './contexteCoquille';
-import { compterFiches, demarrer, type DonneesDemarrage } from './demarrage';
+import type { DonneesDemarrage } from './demarrage';
 import { EcranDestination } from './ecrans';
 import { EnteteSimple } from './Entete';
 import { ecrireStockage, retirerStockage } from './stockageWeb';
@@ -25,6 +23,11 @@ import '../../documents/style/kaloma.css';
 import './shell.css';
 
 export const RAISON_VERROU_MANUEL = 'Session verrouillée manuellement.';
+
+// La base (Dexie) et ce qui la lit arrivent par un second script, chargé dès le départ en parallèle du premier rendu.
+const moduleDemarrage = import('./demarrage');
+const chargerDemarrage = () => moduleDemarrage;
+const EcranInitialisation = lazy(() => import('../../comptes/EcranInitialisation').then((m) => ({ default: m.EcranInitialisation })));
 
 export function App() {
   const [donnees, setDonnees] = useState<DonneesDemarrage | null>(null);
@@ -44,7 +47,8 @@ export function App() {
   const permissions = useMemo(() => permissionsDuRole(compte?.role), [compte]);
 
   const recompter = useCallback(() => {
-    compterFiches()
+    chargerDemarrage()
+      .then((m) => m.compterFiches())
       .then(setComptages)
       .catch(() => undefined);
   }, []);
@@ -54,14 +58,15 @@ export function App() {
     modeCollaborateur,
     surArrivee: (ecran) => {
       if (ecran === 'accueil') recompter();
-      if (ecran === 'equipe') lireComptes().then(setComptes, () => undefined);
+      if (ecran === 'equipe') chargerDemarrage().then((m) => m.lireComptes()).then(setComptes, () => undefined);
     },
     fermerCoucheShell: () => false,
   });
 
   useEffect(() => {
     appliquerTheme(lireTheme());
-    demarrer()
+    chargerDemarrage()
+      .then((m) => m.demarrer())
       .then((d) => {
         setComptes(d.comptes);
         setCompte(d.compteCourant);
@@ -147,13 +152,15 @@ export function App() {
     return (
       <>
         {enteteSimple}
-        <EcranInitialisation
-          surTermine={(c, s) => {
-            setComptes([c]);
-            setStructure(s);
-            ouvrirSession(c);
-          }}
-        />
+        <Suspense fallback={<p className="kaloma-chargement">{`Chargement de ${APP.nom}...`}</p>}>
+          <EcranInitialisation
+            surTermine={(c, s) => {
+              setComptes([c]);
+              setStructure(s);
+              ouvrirSession(c);
+            }}
+          />
+        </Suspense>
       </>
     );
   }

@@ -5,6 +5,8 @@ import { CLE_SESSION_UID, META_INVITATIONS } from '../stockage/clesStockage';
 import { lireStructure, structureParDefaut, type Structure } from '../structure';
 import type { Compte } from '../../comptes/compte';
 import { lireComptes } from '../../comptes/depotComptes';
+
+export { lireComptes };
 import { deciderDemarrage } from '../../comptes/demarrageSession';
 import { hotePresent } from '../hote/detection';
 import { ETAT_SERVEUR_INACTIF, lireEtatServeurLan, type EtatServeurLan } from '../hote/serveurLan';

@@ -1,13 +1,15 @@
 // Table unique destination → écran. L'accueil et l'espace des modules se branchent ici.
-import type { ReactNode } from 'react';
+// Les écrans rarement ouverts sont chargés à la demande (lazy) pour garder le premier script léger.
+import { lazy, Suspense, type ReactNode } from 'react';
 import { catalogue } from '../catalogue';
 import { Icone } from '../../documents/style/Icone';
-import { EcranJournal } from '../../documents/ecrans/EcranJournal';
-import { EcranAide } from '../../documents/ecrans/EcranAide';
-import { EcranAPropos } from '../../documents/ecrans/EcranAPropos';
 import { EcranTitre } from '../../documents/ecrans/EcranTitre';
 import type { ProprietesAccueil, ProprietesEcranSecondaire, ProprietesEspaceModule } from './contratsEcrans';
 import { DESTINATIONS, type Ecran } from './destinations';
+
+const EcranJournal = lazy(() => import('../../documents/ecrans/EcranJournal').then((m) => ({ default: m.EcranJournal })));
+const EcranAide = lazy(() => import('../../documents/ecrans/EcranAide').then((m) => ({ default: m.EcranAide })));
+const EcranAPropos = lazy(() => import('../../documents/ecrans/EcranAPropos').then((m) => ({ default: m.EcranAPropos })));
 
 export interface ProprietesEcrans {
   ecran: Ecran;
@@ -43,7 +45,15 @@ function ModuleProvisoire({ module }: ProprietesEspaceModule) {
   );
 }
 
-export function EcranDestination({ ecran, accueil, espace, secondaire }: ProprietesEcrans): ReactNode {
+export function EcranDestination(proprietes: ProprietesEcrans): ReactNode {
+  return (
+    <Suspense fallback={<p className="kaloma-muted">Chargement...</p>}>
+      <Ecran {...proprietes} />
+    </Suspense>
+  );
+}
+
+function Ecran({ ecran, accueil, espace, secondaire }: ProprietesEcrans): ReactNode {
   switch (ecran) {
     case 'accueil':
       return <AccueilProvisoire {...accueil} />;

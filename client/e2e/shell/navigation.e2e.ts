@@ -22,9 +22,19 @@ async function demarrer(options: { largeur: number; hauteur: number; tactile?: b
   return session.page;
 }
 
-/** Titre principal de l'écran affiché. */
-async function titre(page: Page): Promise<string> {
-  return (await page.locator('.kaloma-contenu h2').first().textContent()) ?? '';
+/** Attend que l'écran affiché porte ce titre (les écrans secondaires se chargent à la demande). */
+async function titre(page: Page, attendu: string): Promise<void> {
+  try {
+    await page.waitForFunction((t) => document.querySelector('.kaloma-contenu h2')?.textContent === t, attendu, { timeout: 5000 });
+  } catch {
+    expect(await page.locator('.kaloma-contenu h2').first().textContent()).toBe(attendu);
+  }
+}
+
+/** L'écran reste le même : on laisse au rendu le temps de se produire avant de vérifier. */
+async function inchange(page: Page, attendu: string): Promise<void> {
+  await page.waitForTimeout(200);
+  expect(await page.locator('.kaloma-contenu h2').first().textContent()).toBe(attendu);
 }
 
 /** Retour venu d'une touche matérielle ou de l'hôte : simple événement de fenêtre. */
@@ -38,18 +48,16 @@ test('bureau : barre latérale, pile de retour, retour sans effet sur l’accuei
   await barre.getByRole('button', { name: M1 }).click();
   await barre.getByRole('button', { name: M2 }).click();
   await barre.getByRole('button', { name: 'Audit' }).click();
-  expect(await titre(page)).toBe("Journal d'audit chaîné (SHA-256)");
+  await titre(page, "Journal d'audit chaîné (SHA-256)");
   expect(await barre.locator('.actif').textContent()).toBe('Audit');
   // Pas de bouton Retour ni de barre contextuelle sur le bureau.
   expect(await page.getByRole('button', { name: 'Retour' }).count()).toBe(0);
-  const vues: string[] = [];
-  for (let i = 0; i < 3; i++) {
+  for (const attendu of [M2, M1, 'Tableau de bord — Maternité de Talangaï']) {
     await retourMateriel(page);
-    vues.push(await titre(page));
+    await titre(page, attendu);
   }
-  expect(vues).toEqual([M2, M1, 'Tableau de bord — Maternité de Talangaï']);
   await retourMateriel(page);
-  expect(await titre(page)).toBe('Tableau de bord — Maternité de Talangaï');
+  await inchange(page, 'Tableau de bord — Maternité de Talangaï');
 
   // Le repli de la barre latérale sur le bureau.
   await page.getByRole('button', { name: 'Masquer menu' }).click();
@@ -63,7 +71,7 @@ test('téléphone : barre du bas, menu Plus, barre contextuelle, et une couche d
   expect(await page.evaluate(() => document.documentElement.classList.contains('kaloma-apk-phone'))).toBe(true);
   const bas = page.getByRole('navigation', { name: 'Navigation mobile' });
   await bas.getByRole('button', { name: 'Mères PTME' }).click();
-  expect(await titre(page)).toBe(M1);
+  await titre(page, M1);
   await bas.getByRole('button', { name: 'ARV & Bilans' }).click();
   await bas.getByRole('button', { name: 'Plus' }).click();
   const plus = page.getByRole('navigation', { name: 'Menu Plus' });
@@ -73,7 +81,7 @@ test('téléphone : barre du bas, menu Plus, barre contextuelle, et une couche d
   expect(await bas.count()).toBe(0);
   await page.locator('.kaloma-barre-contextuelle').getByText("Journal d'audit SHA-256").waitFor();
   await page.getByRole('button', { name: 'Retour', exact: true }).click();
-  expect(await titre(page)).toBe(M2);
+  await titre(page, M2);
 
   // Le retour ferme d'abord un menu ouvert.
   await page.getByRole('button', { name: 'Menu principal' }).click();
@@ -81,22 +89,22 @@ test('téléphone : barre du bas, menu Plus, barre contextuelle, et une couche d
   await menu.waitFor();
   await retourMateriel(page);
   expect(await menu.count()).toBe(0);
-  expect(await titre(page)).toBe(M2);
+  await inchange(page, M2);
 
   // Une couche du module qui annule « kaloma-back-module » garde l'écran.
   await page.evaluate(() => window.addEventListener('kaloma-back-module', (e) => e.preventDefault(), { once: true }));
   await retourMateriel(page);
-  expect(await titre(page)).toBe(M2);
+  await inchange(page, M2);
   await retourMateriel(page);
-  expect(await titre(page)).toBe(M1);
+  await titre(page, M1);
 
   // « Accueil » de la barre contextuelle vide la pile.
   await page.getByRole('button', { name: 'Menu principal' }).click();
   await page.getByRole('navigation', { name: 'Menu principal' }).getByRole('button', { name: 'À propos' }).click();
   await page.getByRole('button', { name: 'Accueil', exact: true }).click();
-  expect(await titre(page)).toBe('Tableau de bord — Maternité de Talangaï');
+  await titre(page, 'Tableau de bord — Maternité de Talangaï');
   await retourMateriel(page);
-  expect(await titre(page)).toBe('Tableau de bord — Maternité de Talangaï');
+  await inchange(page, 'Tableau de bord — Maternité de Talangaï');
   // Aucun défilement horizontal au gabarit téléphone.
   expect(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth)).toBe(true);
 });
@@ -109,14 +117,14 @@ test('tablette : bouton Retour de l’en-tête ; un calendrier ouvert absorbe le
   await barre.getByRole('button', { name: 'Aide' }).click();
   await page.evaluate(() => {
     const pop = document.createElement('div');
-    pop.className = 'kaloma-cal-popover';
+    pop.className = 'kaloma-calendrier';
     document.body.appendChild(pop);
     window.addEventListener('kaloma-back-cal', () => pop.remove(), { once: true });
   });
   const retour = page.getByRole('button', { name: 'Retour' });
   await retour.click();
-  expect(await titre(page)).toBe('Aide interactive hors ligne — KALOMA PTME');
-  expect(await page.locator('.kaloma-cal-popover').count()).toBe(0);
+  await titre(page, 'Aide interactive hors ligne — KALOMA PTME');
+  expect(await page.locator('.kaloma-calendrier').count()).toBe(0);
   await retour.click();
-  expect(await titre(page)).toBe(M1);
+  await titre(page, M1);
 });
