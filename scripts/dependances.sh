@@ -7,7 +7,7 @@ paquets=(
   build-essential cmake ninja-build pkg-config
   libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev nlohmann-json3-dev
   libgtest-dev googletest
-  xdg-utils xvfb xauth webkit2gtk-driver dbus
+  xdg-utils xvfb xauth x11-utils webkit2gtk-driver dbus
   chromium poppler-utils imagemagick
   nodejs npm
 )
