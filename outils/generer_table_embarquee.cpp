@@ -1,5 +1,5 @@
 // Outil de construction : transforme chaque fichier construit du client en une entrée de la table embarquée.
-// Usage : generer_table_embarquee <dossier dist> <fichier .cpp produit>
+// Usage : generer_table_embarquee <dossier dist> <fichier .cpp produit> [nom de la fonction d'accès]
 // Clé = "/" + chemin relatif ; valeur = octets compressés en Brotli ; contenus identiques partagés.
 
 #include <brotli/encode.h>
@@ -68,14 +68,16 @@ std::string echapperCle(const std::string& cle) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "Usage : generer_table_embarquee <dossier dist> <fichier .cpp>\n";
+    if (argc != 3 && argc != 4) {
+        std::cerr << "Usage : generer_table_embarquee <dossier dist> <fichier .cpp> [fonction]\n";
         return 2;
     }
     const fs::path dossier = argv[1];
     const fs::path cible = argv[2];
+    const std::string fonction = argc == 4 ? argv[3] : "entreesEmbarquees";
     std::error_code erreur;
-    if (!fs::is_regular_file(dossier / "index.html", erreur)) {
+    // La table du client n'a de sens qu'avec sa page.
+    if (argc == 3 && !fs::is_regular_file(dossier / "index.html", erreur)) {
         std::cerr << "Client non construit : " << (dossier / "index.html") << " absent\n";
         return 1;
     }
@@ -126,7 +128,7 @@ int main(int argc, char** argv) {
             sortie << "    {\"" << echapperCle(e.cle) << "\", {contenu" << e.indice_contenu << ", compresse"
                    << e.indice_contenu << "}, " << bruts[e.indice_contenu].size() << "},\n";
         }
-        sortie << "};\n\n}  // namespace\n\nstd::span<const FichierSource> entreesEmbarquees() { return entrees; }\n\n"
+        sortie << "};\n\n}  // namespace\n\nstd::span<const FichierSource> " << fonction << "() { return entrees; }\n\n"
                << "}  // namespace kaloma\n";
         if (!sortie) {
             std::cerr << "Écriture impossible : " << temporaire << '\n';
