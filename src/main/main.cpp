@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,7 +10,9 @@
 #include "commandes_fichiers.h"
 #include "configuration.h"
 #include "console.h"
+#include "fenetre.h"
 #include "fil_auxiliaire.h"
+#include "nettoyer_nom.h"
 #include "options.h"
 #include "registre_commandes.h"
 
@@ -36,16 +39,31 @@ int lancer(const kaloma::Options& options) {
     kaloma::enregistrerCommandesFichiers(registre);
     (void)serveur_actif;
 
-    // 4. Console sans fenêtre, ou fenêtre.
+    // Le serveur du réseau local s'arrête avant la sortie.
+    const auto arreterServeur = [&registre] {
+        if (registre.contient("arreter_serveur_wifi")) registre.appeler("arreter_serveur_wifi", nullptr);
+    };
+
+    // 4. Console sans fenêtre (aucun affichage requis), ou fenêtre.
     if (options.sans_fenetre) {
         std::ios::sync_with_stdio(false);
-        kaloma::executerConsole(registre, std::cin, std::cout, [&] {
-            // Le serveur du réseau local s'arrête avant la sortie.
-            if (registre.contient("arreter_serveur_wifi")) registre.appeler("arreter_serveur_wifi", nullptr);
-        });
+        kaloma::executerConsole(registre, std::cin, std::cout, arreterServeur);
         return 0;
     }
-    std::cerr << ERREUR_DEMARRAGE << " : la fenêtre n'est pas encore disponible dans cette construction\n";
+    const auto& configuration = *construite.configuration;
+    kaloma::OptionsFenetre options_fenetre;
+    options_fenetre.automatisation = options.automatisation;
+    options_fenetre.dossier_telechargements =
+        std::filesystem::path(kaloma::dossierBaseEnregistrement()) /
+        kaloma::nettoyerNomDossier(configuration.nom_produit, kaloma::DOSSIER_PAR_DEFAUT);
+    options_fenetre.a_la_fermeture = arreterServeur;
+    const kaloma::IssueFenetre issue = kaloma::executerFenetre(configuration, registre, options_fenetre);
+    switch (issue.etat) {
+        case kaloma::IssueFenetre::Etat::Terminee: return 0;
+        case kaloma::IssueFenetre::Etat::DejaOuverte: std::cout << issue.message << '\n'; return 0;
+        case kaloma::IssueFenetre::Etat::Echec: break;
+    }
+    std::cerr << ERREUR_DEMARRAGE << " : " << issue.message << '\n';
     return 1;
 }
 

@@ -37,4 +37,8 @@ std::filesystem::path dossierTemporaire() {
     return "/tmp";
 }
 
+std::filesystem::path dossierDonneesApplication(const std::string& identifiant) {
+    return dossierDonneesLocales().value_or(dossierTemporaire()) / identifiant;
+}
+
 }  // namespace kaloma

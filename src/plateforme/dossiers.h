@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace kaloma {
 
@@ -15,5 +16,7 @@ std::optional<std::filesystem::path> dossierDocuments();
 std::optional<std::filesystem::path> dossierDonneesLocales();
 // TMPDIR si défini, sinon /tmp.
 std::filesystem::path dossierTemporaire();
+// Données de l'application : données locales (sinon temporaire) + identifiant, ex. "com.kaloma.ptme".
+std::filesystem::path dossierDonneesApplication(const std::string& identifiant);
 
 }  // namespace kaloma

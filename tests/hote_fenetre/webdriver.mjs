@@ -1,0 +1,68 @@
+// Petit client WebDriver (W3C) pour piloter la vraie fenêtre par WebKitWebDriver, sans dépendance.
+import { spawn } from 'node:child_process';
+import { createServer } from 'node:net';
+
+export async function portLibre() {
+  return new Promise((resolve, reject) => {
+    const s = createServer();
+    s.on('error', reject);
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+const attendre = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export async function demarrerPilote(env) {
+  const port = await portLibre();
+  const processus = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'ignore', 'inherit'] });
+  const base = `http://127.0.0.1:${port}`;
+  for (let i = 0; i < 100; i++) {
+    try {
+      const r = await fetch(`${base}/status`);
+      if (r.ok) break;
+    } catch {
+      /* pas encore prêt */
+    }
+    await attendre(100);
+  }
+  return {
+    base,
+    async arreter() {
+      processus.kill('SIGTERM');
+      await new Promise((r) => (processus.exitCode !== null ? r() : processus.once('exit', r)));
+    },
+  };
+}
+
+async function requete(methode, url, corps) {
+  const r = await fetch(url, {
+    method: methode,
+    headers: { 'Content-Type': 'application/json' },
+    body: corps === undefined ? undefined : JSON.stringify(corps),
+  });
+  const json = await r.json();
+  if (!r.ok) throw new Error(`WebDriver ${methode} ${url} : ${JSON.stringify(json.value)}`);
+  return json.value;
+}
+
+export async function ouvrirSession(pilote, binaire, nomNavigateur) {
+  const valeur = await requete('POST', `${pilote.base}/session`, {
+    capabilities: {
+      alwaysMatch: {
+        browserName: nomNavigateur,
+        'webkitgtk:browserOptions': { binary: binaire, args: ['--automation'] },
+      },
+    },
+  });
+  const url = `${pilote.base}/session/${valeur.sessionId}`;
+  return {
+    titre: () => requete('GET', `${url}/title`),
+    adresse: () => requete('GET', `${url}/url`),
+    script: (source, args = []) => requete('POST', `${url}/execute/sync`, { script: source, args }),
+    scriptAsync: (source, args = []) => requete('POST', `${url}/execute/async`, { script: source, args }),
+    fermer: () => requete('DELETE', url),
+  };
+}
