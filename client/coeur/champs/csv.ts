@@ -6,25 +6,35 @@ export function echapperCelluleCsv(valeur: unknown): string {
 }
 
 export function decouperLigneCsv(ligne: string, separateur = ';'): string[] {
+  // Accumulation par tranches : une cellule de plusieurs Mo ne fige pas l'écran.
   const cellules: string[] = [];
-  let courante = '';
+  const morceaux: string[] = [];
   let entreGuillemets = false;
-  for (let i = 0; i < ligne.length; i++) {
+  let debut = 0;
+  let i = 0;
+  while (i < ligne.length) {
     const c = ligne[i];
     if (c === '"') {
+      morceaux.push(ligne.slice(debut, i));
       if (entreGuillemets && ligne[i + 1] === '"') {
-        courante += '"';
-        i++;
+        morceaux.push('"');
+        i += 2;
       } else {
         entreGuillemets = !entreGuillemets;
+        i++;
       }
+      debut = i;
     } else if (c === separateur && !entreGuillemets) {
-      cellules.push(courante.trim());
-      courante = '';
+      morceaux.push(ligne.slice(debut, i));
+      cellules.push(morceaux.join('').trim());
+      morceaux.length = 0;
+      i++;
+      debut = i;
     } else {
-      courante += c;
+      i++;
     }
   }
-  cellules.push(courante.trim());
+  morceaux.push(ligne.slice(debut));
+  cellules.push(morceaux.join('').trim());
   return cellules;
 }
