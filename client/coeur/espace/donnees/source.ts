@@ -1,0 +1,13 @@
+import { db } from '../../stockage';
+import { preparerFichesChargees } from '../liste/listeVisible';
+import type { Fiche } from '../liste/types';
+import type { ContexteModule } from '../types';
+
+/** Les fiches du module : tables reçues en mode collaborateur, sinon le stockage local (espace courant). */
+export async function chargerFichesModule(ctx: ContexteModule): Promise<Fiche[]> {
+  if (ctx.collaborateur && !ctx.formation) {
+    return preparerFichesChargees(ctx.collaborateur.tables[ctx.module.table] ?? [], false);
+  }
+  const toutes = await db.fiches(ctx.module.table).toArray();
+  return preparerFichesChargees(toutes, ctx.formation);
+}

@@ -1,0 +1,132 @@
+import { useState } from 'react';
+import { formaterMontant, formaterNombreSaisie, lireNombreSaisie, presentationChamp } from '../../champs';
+import { ChampDate } from '../../champs/ChampDate';
+import type { DefinitionChamp } from '../../catalogue/types';
+import type { ColonneMobile, EntreeAgencement } from '../agencement';
+
+interface Proprietes {
+  champ: DefinitionChamp;
+  valeur: unknown;
+  erreur?: string;
+  devise: string;
+  agencement: EntreeAgencement;
+  colonneMobile: ColonneMobile;
+  changer(cle: string, valeur: unknown): void;
+}
+
+const texte = (v: unknown) => (v === undefined || v === null ? '' : String(v));
+
+/** Un champ du formulaire : libellé, point d'aide, contrôle de son type, indication et erreur. */
+export function ChampSaisie({ champ, valeur, erreur, devise, agencement, colonneMobile, changer }: Proprietes) {
+  const presentation = presentationChamp(champ, devise);
+  const id = `champ-${champ.cle}`;
+  const idIndication = `${id}-indication`;
+  const idErreur = `${id}-erreur`;
+  const [saisieBrute, setSaisieBrute] = useState<string | null>(null);
+  const decrit = erreur ? `${idIndication} ${idErreur}` : idIndication;
+  const commun = {
+    id,
+    name: champ.cle,
+    title: presentation.hint,
+    'aria-describedby': decrit,
+    'aria-invalid': erreur ? true : undefined,
+  } as const;
+
+  let controle: React.ReactNode;
+  switch (champ.type) {
+    case 'textarea':
+      controle = (
+        <textarea {...commun} className="kaloma-textarea" placeholder={presentation.placeholder} value={texte(valeur)} onChange={(e) => changer(champ.cle, e.target.value)} />
+      );
+      break;
+    case 'date':
+      controle = (
+        <ChampDate
+          id={id}
+          libelle={champ.libelle}
+          valeur={texte(valeur)}
+          obligatoire={champ.obligatoire === true}
+          erreur={erreur}
+          onChange={(v: string) => changer(champ.cle, v)}
+        />
+      );
+      break;
+    case 'select':
+    case 'statut':
+      controle = (
+        <select {...commun} className="kaloma-select" value={texte(valeur)} onChange={(e) => changer(champ.cle, e.target.value)}>
+          <option value="">Sélectionner...</option>
+          {(champ.options ?? []).map((o) => (
+            <option key={o} value={o}>
+              {o}
+            </option>
+          ))}
+        </select>
+      );
+      break;
+    case 'entier':
+    case 'montant':
+    case 'decimal': {
+      const decimal = champ.type === 'decimal';
+      const affiche = saisieBrute ?? formaterNombreSaisie(valeur, champ.type, false);
+      controle = (
+        <input
+          {...commun}
+          className="kaloma-input"
+          type="text"
+          inputMode={decimal ? 'decimal' : 'numeric'}
+          autoComplete="off"
+          placeholder={presentation.placeholder}
+          value={affiche}
+          onFocus={() => setSaisieBrute(formaterNombreSaisie(valeur, champ.type, true))}
+          onBlur={() => setSaisieBrute(null)}
+          onChange={(e) => {
+            setSaisieBrute(e.target.value);
+            changer(champ.cle, lireNombreSaisie(e.target.value, decimal));
+          }}
+        />
+      );
+      break;
+    }
+    case 'calcule':
+      controle = (
+        <input {...commun} className="kaloma-input kaloma-calcule" type="text" readOnly tabIndex={-1} value={typeof valeur === 'number' ? formaterMontant(valeur, devise) : texte(valeur)} />
+      );
+      break;
+    default:
+      controle = (
+        <input {...commun} className="kaloma-input" type="text" placeholder={presentation.placeholder} value={texte(valeur)} onChange={(e) => changer(champ.cle, e.target.value)} />
+      );
+  }
+
+  return (
+    <div
+      className={`kaloma-champ${champ.court ? ' court' : ''}`}
+      style={{ '--kaloma-ratio': `${agencement.pourcentage}%` } as React.CSSProperties}
+      data-ratio-pct={agencement.pourcentage}
+      data-profil-largeur={agencement.profil}
+      data-ligne-form={agencement.ligneIndex}
+      data-mob-col={colonneMobile}
+    >
+      <label className="kaloma-label" htmlFor={id} title={presentation.tooltip}>
+        <span className="kaloma-label-texte">
+          {presentation.label}
+          {champ.obligatoire ? ' *' : ''}
+        </span>
+        <span className="kaloma-aide-champ" title={presentation.hint} aria-hidden="true">
+          ?
+        </span>
+      </label>
+      {controle}
+      <small id={idIndication} className="kaloma-indication">
+        {presentation.hint}
+      </small>
+      {/* Le champ date affiche lui-même son erreur (la sienne, sinon celle du formulaire). */}
+      {erreur && champ.type !== 'date' && (
+        <p id={idErreur} className="kaloma-erreur kaloma-erreur-champ">
+          {erreur}
+        </p>
+      )}
+    </div>
+  );
+}

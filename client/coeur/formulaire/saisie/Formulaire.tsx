@@ -1,0 +1,162 @@
+import { forwardRef, useImperativeHandle, useMemo, useRef, useState } from 'react';
+import { evaluerCalcules } from '../../champs';
+import { agencementFormulaire, agencementMobile } from '../agencement';
+import { sauvegarderFiche } from '../../espace/donnees/ecriture';
+import type { Fiche } from '../../espace/liste/types';
+import type { ContexteModule } from '../../espace/types';
+import { ChampSaisie } from './ChampSaisie';
+import { DialogueQuitter } from './DialogueQuitter';
+import { cleBrouillonModule, ecrireBrouillon, effacerBrouillon, lireBrouillon } from './brouillon';
+import { erreursFormulaire, valeursEdition, valeursNouvelleFiche, type Valeurs } from './valeurs';
+import './formulaire.css';
+
+export interface PoigneeFormulaire {
+  /** Ferme la fenêtre « Modifications non enregistrées » si elle est ouverte. */
+  fermerDialogue(): boolean;
+  /** Quitter : demande d'abord quand des modifications ne sont pas enregistrées. */
+  quitter(): void;
+}
+
+interface Proprietes {
+  ctx: ContexteModule;
+  fiche: Fiche | null;
+  devise: string;
+  peutEcrire: boolean;
+  surSale(sale: boolean): void;
+  surMessage(message: string): void;
+  surEnregistre(record: Fiche | undefined, message: string): void;
+  surQuitter(): void;
+  surEntrainement(): void;
+}
+
+export const Formulaire = forwardRef<PoigneeFormulaire, Proprietes>(function Formulaire(p, ref) {
+  const { module, formation } = p.ctx;
+  const edition = p.fiche !== null;
+  const cleBrouillon = cleBrouillonModule(module.id, formation);
+  const [valeurs, setValeurs] = useState<Valeurs>(() =>
+    p.fiche ? valeursEdition(module, p.fiche) : valeursNouvelleFiche(module, lireBrouillon(cleBrouillon)),
+  );
+  const versionOuverture = useRef(p.fiche ? Number(p.fiche.version_enregistrement) || 1 : undefined);
+  const [erreurs, setErreurs] = useState<Record<string, string>>({});
+  const [sale, setSale] = useState(false);
+  const [dialogue, setDialogue] = useState(false);
+  const [enCours, setEnCours] = useState(false);
+
+  const lignes = useMemo(() => agencementFormulaire(module.champs), [module]);
+  const colonnesMobile = useMemo(() => agencementMobile(module.champs, p.devise), [module, p.devise]);
+
+  const marquerSale = (etat: boolean) => {
+    setSale(etat);
+    p.surSale(etat);
+  };
+
+  const changer = (cle: string, valeur: unknown) => {
+    const nouvelles = evaluerCalcules(module, { ...valeurs, [cle]: valeur });
+    setValeurs(nouvelles);
+    if (erreurs[cle]) setErreurs(({ [cle]: _retiree, ...reste }) => reste);
+    if (!sale) marquerSale(true);
+    if (!edition) ecrireBrouillon(cleBrouillon, nouvelles);
+  };
+
+  const quitterSansEnregistrer = () => {
+    setDialogue(false);
+    marquerSale(false);
+    p.surQuitter();
+  };
+
+  const enregistrer = async () => {
+    if (enCours) return;
+    if (!p.peutEcrire) {
+      p.surMessage('Rôle Lecteur : enregistrement refusé (lecture seule).');
+      return;
+    }
+    const courantes = evaluerCalcules(module, valeurs);
+    const trouvees = erreursFormulaire(module, courantes);
+    if (Object.keys(trouvees).length > 0) {
+      setErreurs(trouvees);
+      setDialogue(false);
+      return;
+    }
+    setErreurs({});
+    const aSauver: Valeurs = { ...courantes, est_exemple: false };
+    if (edition) aSauver.id = p.fiche?.id;
+    else delete aSauver.id;
+    setEnCours(true);
+    const r = await sauvegarderFiche(p.ctx, aSauver, versionOuverture.current);
+    setEnCours(false);
+    if (!r.ok) {
+      p.surMessage(r.message || 'Enregistrement non appliqué.');
+      setDialogue(false);
+      if (r.conflit) quitterSansEnregistrer();
+      return;
+    }
+    if (!edition) effacerBrouillon(cleBrouillon);
+    setDialogue(false);
+    marquerSale(false);
+    p.surEnregistre(r.record, r.message || (edition ? 'Modifications enregistrées.' : 'Enregistrement créé avec succès.'));
+  };
+
+  const quitter = () => {
+    if (sale) setDialogue(true);
+    else quitterSansEnregistrer();
+  };
+
+  useImperativeHandle(ref, () => ({
+    fermerDialogue: () => {
+      if (!dialogue) return false;
+      setDialogue(false);
+      return true;
+    },
+    quitter,
+  }));
+
+  return (
+    <form
+      className="kaloma-card kaloma-formulaire"
+      noValidate
+      onSubmit={(e) => {
+        e.preventDefault();
+        void enregistrer();
+      }}
+    >
+      <div className="kaloma-formulaire-entete">
+        <h3>{`${edition ? 'Modifier' : 'Enregistrer'} — ${module.objetCentral}`}</h3>
+        {!edition && !formation && (
+          <button type="button" className="kaloma-btn" onClick={p.surEntrainement}>
+            S'entraîner sur ce formulaire
+          </button>
+        )}
+      </div>
+      <div className="kaloma-grille-formulaire" data-agencement-adaptatif="1">
+        {module.champs.map((champ) => (
+          <ChampSaisie
+            key={champ.cle}
+            champ={champ}
+            valeur={valeurs[champ.cle]}
+            erreur={erreurs[champ.cle]}
+            devise={p.devise}
+            agencement={lignes[champ.cle]}
+            colonneMobile={colonnesMobile[champ.cle] ?? 'full'}
+            changer={changer}
+          />
+        ))}
+      </div>
+      <div className="kaloma-formulaire-actions">
+        <button type="button" className="kaloma-btn" onClick={quitter}>
+          Annuler
+        </button>
+        <button type="submit" className="kaloma-btn primaire" disabled={enCours}>
+          {edition ? 'Mettre à jour' : 'Enregistrer'}
+        </button>
+      </div>
+      {dialogue && (
+        <DialogueQuitter
+          enCours={enCours}
+          continuer={() => setDialogue(false)}
+          abandonner={quitterSansEnregistrer}
+          enregistrer={() => void enregistrer()}
+        />
+      )}
+    </form>
+  );
+});
