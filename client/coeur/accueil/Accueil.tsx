@@ -1,0 +1,100 @@
+import { useState } from 'react';
+import { catalogue } from '../catalogue';
+import { paysParCode } from '../structure';
+import { genererExemples } from '../stockage';
+import { libelleRole } from '../../comptes/roles';
+import { Icone } from '../../documents/style/Icone';
+import type { ProprietesAccueil } from '../app/contratsEcrans';
+import { texteErreur } from '../espace/donnees/ecriture';
+import './accueil.css';
+
+/** Tableau de bord : organisme et session, exemples au premier démarrage, totaux, accès aux cinq modules. */
+export function Accueil(p: ProprietesAccueil) {
+  const { structure, compte, comptages } = p;
+  const [enCours, setEnCours] = useState(false);
+  const [message, setMessage] = useState('');
+  const total = catalogue.reduce((s, m) => s + (comptages[m.id] ?? 0), 0);
+  const pays = paysParCode(structure.paysCode).nom;
+  const nom = compte?.nom_complet || compte?.identifiant || '';
+  const role = libelleRole(compte?.role);
+  const exemplesPossibles = total === 0 && !p.modeCollaborateur && p.permissions.peutEcrire;
+
+  const chargerExemples = async () => {
+    setEnCours(true);
+    try {
+      await genererExemples(compte?.identifiant ?? 'proprietaire');
+      setMessage('');
+    } catch (e) {
+      setMessage(texteErreur(e));
+    } finally {
+      setEnCours(false);
+      p.recompter();
+    }
+  };
+
+  return (
+    <section className="kaloma-accueil">
+      <div className="kaloma-accueil-entete">
+        <div className="kaloma-accueil-titre">
+          <h2>{`Tableau de bord — ${structure.nomOrganisme}`}</h2>
+          <p className="kaloma-muted kaloma-hide-phone kaloma-accueil-session">
+            {pays} · {structure.devise} · Session : <strong>{nom}</strong> ({role})
+          </p>
+          <div className="kaloma-phone-only kaloma-accueil-puces">
+            <span className="kaloma-puce">{`${pays} · ${structure.devise}`}</span>
+            <span className="kaloma-puce">{`${nom} (${role})`}</span>
+          </div>
+        </div>
+        <div className="kaloma-accueil-boutons">
+          {exemplesPossibles && (
+            <button type="button" className="kaloma-btn primaire" disabled={enCours} onClick={() => void chargerExemples()}>
+              Charger des exemples (5 modules)
+            </button>
+          )}
+          <button type="button" className="kaloma-btn" onClick={() => p.allerA('aide')}>
+            <Icone nom="aide" taille={18} /> Guide interactif
+          </button>
+        </div>
+      </div>
+      {message && (
+        <div className="kaloma-alert-info" role="status">
+          <span>{message}</span>
+          <button type="button" className="kaloma-btn" aria-label="Fermer le message" onClick={() => setMessage('')}>
+            Fermer
+          </button>
+        </div>
+      )}
+      <div className="kaloma-accueil-grille">
+        <div className="kaloma-card kaloma-indicateur">
+          <span className="kaloma-indicateur-libelle">Total enregistrements</span>
+          <strong className="kaloma-indicateur-valeur">{total}</strong>
+        </div>
+        <div className="kaloma-card kaloma-indicateur">
+          <span className="kaloma-indicateur-libelle">Modules intégrés</span>
+          <strong className="kaloma-indicateur-valeur">{catalogue.length}</strong>
+        </div>
+        {p.modeCollaborateur && (
+          <div className="kaloma-card kaloma-indicateur">
+            <span className="kaloma-indicateur-libelle">Mode collaborateur</span>
+            <strong className="kaloma-indicateur-valeur">{p.collaborateurEnLigne ? 'Wi-Fi synchronisé' : 'Hors ligne'}</strong>
+          </div>
+        )}
+      </div>
+      <h3 className="kaloma-accueil-sous-titre">Accès rapide aux cinq modules</h3>
+      <div className="kaloma-accueil-grille">
+        {catalogue.map((m) => (
+          <button key={m.id} type="button" className="kaloma-btn kaloma-acces-module" title={m.nom} onClick={() => p.ouvrirModule(m.id)}>
+            <Icone nom={m.icone} taille={22} />
+            <span className="kaloma-acces-nom">
+              <span className="kaloma-hide-phone">{m.nom}</span>
+              <span className="kaloma-phone-only">{m.nomCourt}</span>
+            </span>
+            <span className="kaloma-badge gris" aria-label={`${comptages[m.id] ?? 0} enregistrement(s)`}>
+              {comptages[m.id] ?? 0}
+            </span>
+          </button>
+        ))}
+      </div>
+    </section>
+  );
+}
