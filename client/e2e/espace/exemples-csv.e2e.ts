@@ -1,0 +1,86 @@
+import { readFile, writeFile, mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, beforeAll, expect, test } from 'vitest';
+import { ouvrirNavigateur, servirDist, type ServeurStatique, type Session } from '../outils/navigateur';
+import { compteur, initialiserProprietaire, lignes, message, ouvrirModuleDepuisAccueil } from './outils';
+
+let serveur: ServeurStatique;
+let session: Session;
+let dossier: string;
+
+beforeAll(async () => {
+  serveur = await servirDist();
+  session = await ouvrirNavigateur({ largeur: 1440, hauteur: 900 });
+  dossier = await mkdtemp(join(tmpdir(), 'kaloma-csv-'));
+  await initialiserProprietaire(session.page, serveur.url);
+});
+afterAll(async () => {
+  await session?.fermer();
+  await serveur?.fermer();
+  await rm(dossier, { recursive: true, force: true });
+});
+
+test('exemples depuis le tableau de bord : 15 fiches, cinq badges de 3, bouton retiré', async () => {
+  const page = session.page;
+  const bouton = page.getByRole('button', { name: 'Charger des exemples (5 modules)' });
+  await bouton.click();
+  await bouton.waitFor({ state: 'detached' });
+  expect(await page.locator('.kaloma-indicateur', { hasText: 'Total enregistrements' }).locator('strong').textContent()).toBe('15');
+  expect(await page.locator('.kaloma-acces-module .kaloma-badge').allTextContents()).toEqual(['3', '3', '3', '3', '3']);
+
+  await ouvrirModuleDepuisAccueil(page, /Dossiers mères/);
+  expect(await compteur(page).textContent()).toBe('3 éléments (exemples)');
+  expect(await lignes(page).locator('.kaloma-badge', { hasText: 'EXEMPLE' }).count()).toBe(3);
+  // Tri par date d'inclusion (année, mois, jour), puis inversion au second clic.
+  const entete = page.getByRole('button', { name: /^Date d'inclusion/ });
+  await entete.click();
+  expect(await entete.textContent()).toBe("Date d'inclusion [A-Z]");
+  const dates = () => lignes(page).locator('td:nth-child(3)').allTextContents();
+  expect(await dates()).toEqual(['05/03/2026', '10/06/2026', '22/08/2026']);
+  await entete.click();
+  expect(await dates()).toEqual(['22/08/2026', '10/06/2026', '05/03/2026']);
+  // Recherche sans accents, filtre de statut et indicateurs qui les suivent.
+  await page.getByLabel(/^Rechercher dans /).fill('maternite poto');
+  expect(await compteur(page).textContent()).toBe('1 élément (exemples)');
+  await page.getByLabel(/^Rechercher dans /).fill('');
+  await page.getByLabel('Filtrer par statut').selectOption('Suivi prénatal actif');
+  expect(await page.locator('.kaloma-indicateur', { hasText: 'Mères PTME (Suivi prénatal actif)' }).locator('strong').textContent()).toBe('1');
+  await page.getByLabel('Filtrer par statut').selectOption('Transférée');
+  await page.getByRole('button', { name: 'Effacer les filtres' }).click();
+  expect(await compteur(page).textContent()).toBe('3 éléments (exemples)');
+});
+
+test('CSV : export téléchargé puis réimporté à l’identique', async () => {
+  const page = session.page;
+  const [telechargement] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'CSV', exact: true }).click()]);
+  const jour = new Date();
+  const dateFichier = `${String(jour.getDate()).padStart(2, '0')}-${String(jour.getMonth() + 1).padStart(2, '0')}-${jour.getFullYear()}`;
+  expect(telechargement.suggestedFilename()).toBe(`module1-${dateFichier}.csv`);
+  const chemin = join(dossier, telechargement.suggestedFilename());
+  await telechargement.saveAs(chemin);
+  const contenu = await readFile(chemin, 'utf8');
+  expect(contenu.startsWith('\uFEFFN° cohorte PTME;')).toBe(true);
+  expect(contenu.split('\r\n')).toHaveLength(4);
+  await expect.poll(() => message(page).textContent()).toMatch(/^3 ligne\(s\) CSV exportée\(s\)\. Fichier « module1-.*\.csv » téléchargé\.$/);
+
+  await page.locator('input[type=file]').setInputFiles(chemin);
+  await expect.poll(() => message(page).textContent()).toBe('3 ligne(s) importée(s) depuis le fichier CSV.');
+  expect(await compteur(page).textContent()).toBe('6 éléments');
+  // Les indicateurs ne comptent plus que les fiches réelles (importées).
+  expect(await page.locator('.kaloma-indicateur', { hasText: 'Total mères ptme' }).locator('strong').textContent()).toBe('3');
+  await page.getByLabel(/^Rechercher dans /).fill('PTME-2026-002');
+  expect(await lignes(page).count()).toBe(2);
+  await page.getByLabel(/^Rechercher dans /).fill('');
+
+  // Fichier dans un autre encodage : message, rien d'importé.
+  const latin1 = join(dossier, 'latin1.csv');
+  await writeFile(latin1, Buffer.from('centre_suivi;quantite\nMaternit\xe9;2\n', 'latin1'));
+  await page.locator('input[type=file]').setInputFiles(latin1);
+  await expect.poll(() => message(page).textContent()).toBe("Impossible de lire ce fichier CSV. Vérifiez l'encodage UTF-8 et les colonnes.");
+  const uneLigne = join(dossier, 'une-ligne.csv');
+  await writeFile(uneLigne, 'centre_suivi;quantite\n');
+  await page.locator('input[type=file]').setInputFiles(uneLigne);
+  await expect.poll(() => message(page).textContent()).toBe('Le fichier CSV ne contient aucune donnée à importer.');
+  expect(await compteur(page).textContent()).toBe('6 éléments');
+});
