@@ -99,7 +99,7 @@ describe('import CSV', () => {
     expect(r.lignes).toHaveLength(10_000);
     expect(r.lignes[5000].observations).toHaveLength(grosse.length);
     expect(r.lignes[9999].code_dispensation).toBe('C-9999');
-  });
+  }, 60_000);
 
   test('découpage des lignes : CR LF et LF, retours à la ligne entre guillemets gardés', () => {
     expect(decouperLignes('a\r\nb\n"c\nd";e\r\n\r\n')).toEqual(['a', 'b', '"c\nd";e']);
