@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { db } from './base';
 import { HASH_INITIAL, prochainHorodatage, texteEntree } from './chaine';
 import { enregistrerFiche, supprimerFiches } from './fiches';
-import { ajouterJournal, verifierJournal } from './journal';
+import { ajouterJournal, comparerEntrees, verifierJournal } from './journal';
 import { baseNeuve, journalOrdonne } from './outilsTest';
 import type { EntreeJournal } from './types';
 
@@ -134,5 +134,16 @@ describe('verifierJournal : détection des altérations', () => {
     forgee.hash_courant = sha(texteEntree(forgee));
     await db.journal.add(forgee);
     expect(await verifierJournal()).toEqual({ intact: false, total: 6, anomalieIndex: 3 });
+  });
+});
+
+describe('ordre de lecture', () => {
+  test('le tri en mémoire suit l’ordre de l’index horodatage (égalités départagées par id)', async () => {
+    const h = ['2026-01-01T00:00:00.002Z', '2026-01-01T00:00:00.001Z', '2026-01-01T00:00:00.001Z', '2025-12-31T23:59:59.999Z'];
+    const ids = ['b', 'z', 'a', 'Z'];
+    await db.journal.bulkAdd(h.map((horodatage, i) => ({ id: ids[i], horodatage, utilisateur: 'u', action: 'A', cible: 'c', details: 'd', hash_precedent: '', hash_courant: '' })));
+    const parIndex = (await journalOrdonne()).map((e) => e.id);
+    expect(parIndex).toEqual(['Z', 'a', 'z', 'b']);
+    expect((await db.journal.toArray()).sort(comparerEntrees).map((e) => e.id)).toEqual(parIndex);
   });
 });

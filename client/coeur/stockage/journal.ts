@@ -11,6 +11,15 @@ export async function ajouterJournal(utilisateur: string, action: CodeAction, ci
   return entree;
 }
 
+/** Ordre de l'index `horodatage` : horodatage, puis `id` à égalité (comparaison par unités de code, comme IndexedDB). */
+export function comparerEntrees(a: EntreeJournal, b: EntreeJournal): number {
+  if (a.horodatage !== b.horodatage) return a.horodatage < b.horodatage ? -1 : 1;
+  if (a.id !== b.id) return a.id < b.id ? -1 : 1;
+  return 0;
+}
+
 export async function verifierJournal(): Promise<ResultatVerificationJournal> {
-  return verifierEntrees(await db.journal.orderBy('horodatage').toArray());
+  // Lecture de toute la table puis tri en mémoire : même ordre que l'index, lecture plus rapide qu'un parcours d'index.
+  const entrees = await db.journal.toArray();
+  return verifierEntrees(entrees.sort(comparerEntrees));
 }
