@@ -1,18 +1,17 @@
 import Dexie, { type Table } from 'dexie';
+import { APP } from '../app/constantes';
 import { catalogue } from '../catalogue/modules';
 import type { DefinitionModule } from '../catalogue/types';
 import type { EnregistrementLibre, EntreeCleValeur, EntreeJournal, FicheModule } from './types';
 
 // Seul module qui importe Dexie : la base du navigateur, son schéma et son ouverture.
 
-export const IDENTIFIANT_PAQUET = 'com.kaloma.ptme';
-
 /** "kaloma_" + identifiant où tout caractère hors lettre ou chiffre ASCII devient "_". */
 export function nomBase(identifiantPaquet: string): string {
   return `kaloma_${identifiantPaquet.replace(/[^A-Za-z0-9]/g, '_')}`;
 }
 
-export const NOM_BASE = nomBase(IDENTIFIANT_PAQUET);
+export const NOM_BASE = nomBase(APP.identifiantPaquet);
 
 /** Schéma d'une table de module : id, cree_le, est_exemple, est_formation puis les quatre premières colonnes. */
 export function schemaTableModule(module: DefinitionModule): string {
