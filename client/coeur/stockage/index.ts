@@ -10,4 +10,6 @@ export { MARQUEURS_MAX } from './marqueurs';
 export { genererExemples, effacerExemples } from './exemples';
 export { restaurerTables, type ResultatRestauration } from './restauration';
 export { creerSequentiel, type FileSequentielle } from './sequentiel';
+// Écriture atomique avec entrée de journal, pour les opérations d'autres domaines (comptes, paramètres).
+export { ecrireEnSerie, EtatModifie, type OperationEcriture, type Preparation } from './ecriture';
 export { nouvelUuid, instantIso, sha256Hex } from './empreinte';
