@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "regles_navigation.h"
+
 namespace kaloma {
 
 struct ReglesNavigation {
@@ -16,12 +18,6 @@ struct ReglesNavigation {
     bool demander = true;                   // false sous automatisation : aucune boîte de dialogue
     GtkWindow* fenetre = nullptr;
 };
-
-// Vrai si l'adresse appartient à l'application (ses pages, ses blobs, un cadre vide).
-bool adresseAutorisee(const std::string& adresse, const std::string& prefixe_autorise);
-
-// Nom libre dans le dossier : "nom.ext", sinon "nom (2).ext", "nom (3).ext"...
-std::filesystem::path cheminLibre(const std::filesystem::path& dossier, const std::string& nom);
 
 void installerNavigation(WebKitWebView* vue, WebKitWebContext* contexte, const ReglesNavigation& regles);
 

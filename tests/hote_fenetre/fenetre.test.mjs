@@ -141,6 +141,14 @@ try {
     assert.equal(fenetresNommees('KALOMA PTME').length, 1);
   });
 
+  await etape('taille intérieure 1200 × 800, jamais moins de 360 × 560', async () => {
+    assert.deepEqual(await session.script('return [innerWidth, innerHeight]'), [1200, 800]);
+    await session.redimensionner(200, 200);
+    assert.deepEqual(await session.script('return [innerWidth, innerHeight]'), [360, 560]);
+    await session.redimensionner(1200, 800);
+    assert.deepEqual(await session.script('return [innerWidth, innerHeight]'), [1200, 800]);
+  });
+
   if (CAPTURE) {
     await session.scriptAsync('const fin = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => fin(true)));');
     execFileSync('import', ['-window', 'root', CAPTURE]);

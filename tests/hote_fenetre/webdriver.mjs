@@ -63,6 +63,8 @@ export async function ouvrirSession(pilote, binaire, nomNavigateur) {
     adresse: () => requete('GET', `${url}/url`),
     script: (source, args = []) => requete('POST', `${url}/execute/sync`, { script: source, args }),
     scriptAsync: (source, args = []) => requete('POST', `${url}/execute/async`, { script: source, args }),
+    rectangle: () => requete('GET', `${url}/window/rect`),
+    redimensionner: (width, height) => requete('POST', `${url}/window/rect`, { width, height }),
     fermer: () => requete('DELETE', url),
   };
 }
