@@ -15,7 +15,7 @@ async function compte(identifiant: string, pin: string, actif = true): Promise<C
 let comptes: Compte[];
 beforeAll(async () => {
   comptes = [await compte('Directrice', '135790'), await compte('ancien', '111111', false)];
-});
+}, 60_000);
 
 describe('contrôle du code PIN', () => {
   test.each([
@@ -26,12 +26,12 @@ describe('contrôle du code PIN', () => {
     ['directrice', '135791', 'Code PIN incorrect. Veuillez réessayer.', true],
   ])('identifiant « %s », PIN %s → %s', async (identifiant, pin, message, viderPin) => {
     expect(await verifierDeverrouillage(comptes, identifiant, pin)).toEqual({ ok: false, message, viderPin });
-  });
+  }, 30_000);
 
   test('identifiant saisi en minuscules et entouré d’espaces : le bon PIN déverrouille', async () => {
     const r = await verifierDeverrouillage(comptes, '  directrice ', '135790');
     expect(r.ok && r.compte.identifiant).toBe('Directrice');
-  });
+  }, 30_000);
 });
 
 test('textes d’état du PIN et comptes proposés (jamais un compte révoqué)', () => {

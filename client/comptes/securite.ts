@@ -15,6 +15,11 @@ export function hexEnOctets(hex: string): Uint8Array<ArrayBuffer> {
 
 /** 256 bits de PBKDF2 sur le secret tel que saisi (UTF-8), avec le sel décodé de son hexadécimal. */
 export async function hacherSecret(secret: string, selHex: string, iterations = ITERATIONS_PBKDF2): Promise<string> {
+  if (!globalThis.crypto?.subtle) {
+    // Hors contexte sécurisé (http:// sur le réseau local), calcul logiciel chargé à la demande.
+    const { pbkdf2Sha256 } = await import('./pbkdf2Logiciel');
+    return octetsEnHex(pbkdf2Sha256(new TextEncoder().encode(secret), hexEnOctets(selHex), iterations));
+  }
   const cle = await crypto.subtle.importKey('raw', new TextEncoder().encode(secret), 'PBKDF2', false, ['deriveBits']);
   const bits = await crypto.subtle.deriveBits({ name: 'PBKDF2', hash: 'SHA-256', salt: hexEnOctets(selHex), iterations }, cle, 256);
   return octetsEnHex(new Uint8Array(bits));
