@@ -14,7 +14,7 @@ import { APP } from './constantes';
 import { Coquille } from './Coquille';
 import type { ContexteCoquille } from './contexteCoquille';
 import type { DonneesDemarrage } from './demarrage';
-import { EcranDestination } from './ecrans';
+import { EcranDestination, prechargerEcrans } from './ecrans';
 import { EnteteSimple } from './Entete';
 import { ecrireStockage, retirerStockage } from './stockageWeb';
 import { useDisposition } from './useDisposition';
@@ -68,6 +68,7 @@ export function App() {
     chargerDemarrage()
       .then((m) => m.demarrer())
       .then((d) => {
+        prechargerEcrans();
         setComptes(d.comptes);
         setCompte(d.compteCourant);
         setVerrouille(d.verrouille);

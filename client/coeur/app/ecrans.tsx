@@ -1,11 +1,21 @@
 // Table unique destination → écran. L'accueil et l'espace des modules se branchent ici.
 // Les écrans rarement ouverts sont chargés à la demande (lazy) pour garder le premier script léger.
 import { lazy, Suspense, type ReactNode } from 'react';
-import { Accueil } from '../accueil/Accueil';
-import { EspaceModule } from '../espace/EspaceModule';
 import { EcranTitre } from '../../documents/ecrans/EcranTitre';
 import type { ProprietesAccueil, ProprietesEcranSecondaire, ProprietesEspaceModule } from './contratsEcrans';
 import { DESTINATIONS, type Ecran } from './destinations';
+
+// Tableau de bord et espace des modules : seconds scripts, préchargés dès la fin du démarrage.
+const chargerAccueil = () => import('../accueil/Accueil');
+const chargerEspace = () => import('../espace/EspaceModule');
+const Accueil = lazy(() => chargerAccueil().then((m) => ({ default: m.Accueil })));
+const EspaceModule = lazy(() => chargerEspace().then((m) => ({ default: m.EspaceModule })));
+
+/** Lance le chargement des écrans principaux sans attendre qu'on les ouvre. */
+export function prechargerEcrans(): void {
+  chargerAccueil().catch(() => undefined);
+  chargerEspace().catch(() => undefined);
+}
 
 const EcranJournal = lazy(() => import('../../documents/ecrans/EcranJournal').then((m) => ({ default: m.EcranJournal })));
 const EcranAide = lazy(() => import('../../documents/ecrans/EcranAide').then((m) => ({ default: m.EcranAide })));
