@@ -1,7 +1,6 @@
 import { useState } from 'react';
 import { catalogue } from '../catalogue';
 import { paysParCode } from '../structure';
-import { genererExemples } from '../stockage';
 import { libelleRole } from '../../comptes/roles';
 import { Icone } from '../../documents/style/Icone';
 import type { ProprietesAccueil } from '../app/contratsEcrans';
@@ -22,6 +21,7 @@ export function Accueil(p: ProprietesAccueil) {
   const chargerExemples = async () => {
     setEnCours(true);
     try {
+      const { genererExemples } = await import('../stockage');
       await genererExemples(compte?.identifiant ?? 'proprietaire');
       setMessage('');
     } catch (e) {

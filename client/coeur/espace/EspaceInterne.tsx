@@ -216,6 +216,7 @@ export function EspaceInterne(props: ProprietesEspace) {
           ouvrirNouveau={ouvrirNouveau}
           ouvrirFiche={ouvrirFiche}
           ouvrirEdition={ouvrirEdition}
+          setMessage={setMessage}
           supprimerSelection={() => demanderSuppression([...selection], `${selection.size} élément(s) sélectionné(s)`)}
           documents={documents}
         />
@@ -247,6 +248,7 @@ export function EspaceInterne(props: ProprietesEspace) {
           documents={documents}
         />
       )}
+      {documents?.calque}
       {suppression && (
         <DialogueSuppression
           libelle={suppression.libelle}

@@ -80,7 +80,7 @@ export function OutilsListe(p: Proprietes) {
         >
           <Icone nom="exporter" taille={18} /> CSV
         </button>
-        {p.documents?.outilsListe?.({ module: p.ctx.module, visibles: p.visibles, fermerOutils: fermer })}
+        {p.documents?.outilsListe?.({ module: p.ctx.module, visibles: p.visibles, fermerOutils: fermer, setMessage: p.setMessage })}
       </div>
     </div>
   );

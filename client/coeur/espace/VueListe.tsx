@@ -18,6 +18,7 @@ interface Proprietes {
   ouvrirFiche(f: Fiche): void;
   ouvrirEdition(f: Fiche): void;
   supprimerSelection(): void;
+  setMessage(message: string): void;
   documents?: EmplacementsDocuments;
 }
 
@@ -74,7 +75,7 @@ export function VueListe(p: Proprietes) {
               <Icone nom="corbeille" taille={18} /> Supprimer ({p.selection.size})
             </button>
           )}
-          {p.documents?.selection?.({ module, selection: selectionVisible })}
+          {p.documents?.selection?.({ module, selection: selectionVisible, setMessage: p.setMessage })}
         </div>
       )}
 
@@ -108,20 +109,23 @@ export function VueListe(p: Proprietes) {
           )}
         </div>
       ) : (
-        <TableauFiches
-          module={module}
-          visibles={liste.visibles}
-          devise={p.devise}
-          peutEcrire={droits.peutEcrire}
-          selection={p.selection}
-          setSelection={p.setSelection}
-          tri={liste.tri}
-          setTri={liste.setTri}
-          ouvrirFiche={p.ouvrirFiche}
-          ouvrirEdition={p.ouvrirEdition}
-          reglageCellule={p.documents?.reglageCellule}
-          scrollInitial={liste.scrollY.current}
-        />
+        <>
+          {p.documents?.barreTableau?.()}
+          <TableauFiches
+            module={module}
+            visibles={liste.visibles}
+            devise={p.devise}
+            peutEcrire={droits.peutEcrire}
+            selection={p.selection}
+            setSelection={p.setSelection}
+            tri={liste.tri}
+            setTri={liste.setTri}
+            ouvrirFiche={p.ouvrirFiche}
+            ouvrirEdition={p.ouvrirEdition}
+            reglageCellule={p.documents?.reglageCellule}
+            scrollInitial={liste.scrollY.current}
+          />
+        </>
       )}
     </div>
   );

@@ -24,15 +24,20 @@ export interface ContexteModule {
   };
 }
 
+type Message = (texte: string) => void;
+
 /** Emplacements laissés aux documents (aperçu, fiche vierge, orientation, alignement, impression). */
 export interface EmplacementsDocuments {
   /** Outils ajoutés à la rangée d'outils de la liste, après « CSV ». */
-  outilsListe?: (contexte: { module: DefinitionModule; visibles: readonly Fiche[]; fermerOutils: () => void }) => ReactNode;
+  outilsListe?: (contexte: { module: DefinitionModule; visibles: readonly Fiche[]; fermerOutils: () => void; setMessage: Message }) => ReactNode;
   /** Bouton « Exporter PDF sélection » de la barre de sélection. */
-  selection?: (contexte: { module: DefinitionModule; selection: readonly Fiche[] }) => ReactNode;
+  selection?: (contexte: { module: DefinitionModule; selection: readonly Fiche[]; setMessage: Message }) => ReactNode;
   /** Actions de document de la fiche (orientation, aperçu, impression, export PDF). */
-  actionsFiche?: (contexte: { module: DefinitionModule; fiche: Fiche }) => ReactNode;
-  /** Calque de document ouvert (aperçu) : le retour le ferme d'abord. */
+  actionsFiche?: (contexte: { module: DefinitionModule; fiche: Fiche; setMessage: Message }) => ReactNode;
+  /** Barre d'alignement, au-dessus du tableau quand elle est allumée. */
+  barreTableau?: () => ReactNode;
+  /** Calque de document (aperçu), placé une fois au-dessus de l'espace ; le retour le ferme d'abord. */
+  calque?: ReactNode;
   calqueOuvert?: boolean;
   fermerCalque?: () => void;
   /** Réglages de cellule d'un tableau (alignement), par colonne. */

@@ -1,4 +1,3 @@
-import { enregistrerFiche, supprimerFiches } from '../../stockage';
 import type { FicheModule } from '../../stockage/types';
 import type { ContexteModule, ResultatAction } from '../types';
 
@@ -18,6 +17,7 @@ export async function sauvegarderFiche(
 ): Promise<ResultatAction> {
   try {
     if (!ctx.collaborateur || ctx.formation) {
+      const { enregistrerFiche } = await import('../../stockage');
       const record = await enregistrerFiche(ctx.module.table, valeurs, ctx.utilisateur, ctx.formation);
       return { ok: true, record };
     }
@@ -56,6 +56,7 @@ export async function sauvegarderFiche(
 export async function supprimerFichesModule(ctx: ContexteModule, ids: readonly string[]): Promise<ResultatAction & { nb: number }> {
   try {
     if (!ctx.collaborateur || ctx.formation) {
+      const { supprimerFiches } = await import('../../stockage');
       await supprimerFiches(ctx.module.table, [...ids], ctx.utilisateur);
       return { ok: true, nb: ids.length };
     }

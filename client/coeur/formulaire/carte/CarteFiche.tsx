@@ -85,7 +85,7 @@ export function CarteFiche({ module, fiche, devise, nomOrganisme, droits, ...p }
         <button type="button" className="kaloma-btn" onClick={() => void partager()}>
           <Icone nom="partage" taille={18} /> WhatsApp
         </button>
-        {p.documents?.actionsFiche?.({ module, fiche })}
+        {p.documents?.actionsFiche?.({ module, fiche, setMessage: p.surMessage })}
       </div>
     </article>
   );
