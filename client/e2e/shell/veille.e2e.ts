@@ -1,0 +1,32 @@
+import { afterAll, afterEach, beforeAll, test } from 'vitest';
+import { ouvrirNavigateur, servirDist, type ServeurStatique, type Session } from '../outils/navigateur';
+import { attendreDemarrage, creerProprietaire, deverrouiller, PIN } from './pages';
+
+let serveur: ServeurStatique;
+let session: Session;
+beforeAll(async () => {
+  serveur = await servirDist();
+});
+afterAll(async () => serveur?.fermer());
+afterEach(async () => session?.fermer());
+
+test('veille : verrou automatique après 15 minutes sans geste, pas avant', async () => {
+  session = await ouvrirNavigateur({ largeur: 1440, hauteur: 900 });
+  const { page } = session;
+  await page.clock.install();
+  await page.goto(serveur.url);
+  await attendreDemarrage(page);
+  await creerProprietaire(page);
+
+  // 14 min 50 s sans geste : toujours ouvert ; un clic remet le compteur à zéro.
+  await page.clock.runFor('14:50');
+  await page.getByRole('heading', { name: /^Tableau de bord/ }).waitFor({ timeout: 2000 });
+  await page.getByRole('button', { name: 'Guide interactif' }).click();
+  await page.clock.runFor('14:50');
+  await page.getByRole('heading', { name: /^Aide interactive/ }).waitFor({ timeout: 2000 });
+
+  await page.clock.runFor('00:30');
+  await page.getByText("Verrouillage automatique après 15 minutes d'inactivité.").waitFor();
+  await deverrouiller(page, PIN);
+  await page.getByRole('heading', { name: /^Tableau de bord/ }).waitFor();
+});
