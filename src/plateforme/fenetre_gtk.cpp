@@ -28,6 +28,7 @@ struct Coquille {
     const ConfigurationApplication& configuration;
     GtkWidget* fenetre = nullptr;
     WebKitWebView* vue = nullptr;
+    gint64 dernier_plantage_us = 0;
 };
 
 GList* chargerIcones(const ConfigurationApplication& configuration) {
@@ -73,6 +74,18 @@ void vueFermee(WebKitWebView*, gpointer donnees) {
 void fenetreDetruite(GtkWidget*, gpointer donnees) {
     static_cast<Coquille*>(donnees)->fenetre = nullptr;
     gtk_main_quit();
+}
+
+// Le processus de la page s'est arrêté : on recharge (les données sont dans la base, pas dans la page),
+// sauf s'il vient de s'arrêter à l'instant, pour ne pas boucler.
+void pagePlantee(WebKitWebView* vue, WebKitWebProcessTerminationReason raison, gpointer donnees) {
+    auto* coquille = static_cast<Coquille*>(donnees);
+    const gint64 maintenant = g_get_monotonic_time();
+    const bool rechargement = maintenant - coquille->dernier_plantage_us > 10 * G_USEC_PER_SEC;
+    g_warning("Processus de la page arrêté (raison %d)%s", static_cast<int>(raison),
+              rechargement ? " : rechargement" : "");
+    coquille->dernier_plantage_us = maintenant;
+    if (rechargement) webkit_web_view_reload(vue);
 }
 
 // Arrêt demandé par le système (SIGTERM, Ctrl+C) : fermeture normale, comme par la fenêtre.
@@ -148,6 +161,7 @@ IssueFenetre executerFenetre(const ConfigurationApplication& configuration, cons
                                   options.dossier_telechargements, !options.automatisation, fenetre};
     installerNavigation(coquille.vue, contexte, regles);
     g_signal_connect(coquille.vue, "close", G_CALLBACK(vueFermee), &coquille);
+    g_signal_connect(coquille.vue, "web-process-terminated", G_CALLBACK(pagePlantee), &coquille);
     g_signal_connect(coquille.fenetre, "destroy", G_CALLBACK(fenetreDetruite), &coquille);
 
     const guint signaux[] = {g_unix_signal_add(SIGTERM, arretDemande, &coquille),

@@ -77,8 +77,9 @@ TEST(Console, RepondAChaqueLigneEtArreteLeServeurEnFinDEntree) {
     EXPECT_EQ(arrets, 1);
 }
 
-// Lance le vrai binaire en mode console, entrée et sortie redirigées vers des fichiers.
-std::vector<std::string> executerBinaire(const std::string& entree, int& statut) {
+// Lance le vrai binaire, entrée, sortie et erreurs redirigées vers des fichiers.
+std::vector<std::string> executerBinaire(const std::string& entree, int& statut, std::string option = "--headless",
+                                         std::string* erreurs = nullptr) {
     const auto dossier = std::filesystem::temp_directory_path() / ("kaloma-console-" + std::to_string(getpid()));
     std::filesystem::create_directories(dossier);
     const auto chemin_entree = dossier / "entree.txt";
@@ -89,9 +90,10 @@ std::vector<std::string> executerBinaire(const std::string& entree, int& statut)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, chemin_entree.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, chemin_sortie.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const auto chemin_erreurs = dossier / "erreurs.txt";
+    posix_spawn_file_actions_addopen(&actions, 2, chemin_erreurs.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::string binaire = KALOMA_BINAIRE;
-    std::string option = "--headless";
-    char* argv[] = {binaire.data(), option.data(), nullptr};
+    char* argv[] = {binaire.data(), option.empty() ? nullptr : option.data(), nullptr};
     pid_t pid = 0;
     statut = -1;
     if (posix_spawn(&pid, binaire.c_str(), &actions, nullptr, argv, environ) == 0) {
@@ -102,6 +104,12 @@ std::vector<std::string> executerBinaire(const std::string& entree, int& statut)
     std::vector<std::string> lignes;
     std::ifstream sortie(chemin_sortie);
     for (std::string ligne; std::getline(sortie, ligne);) lignes.push_back(ligne);
+    if (erreurs != nullptr) {
+        std::ifstream flux(chemin_erreurs);
+        std::stringstream contenu;
+        contenu << flux.rdbuf();
+        *erreurs = contenu.str();
+    }
     std::filesystem::remove_all(dossier);
     return lignes;
 }
@@ -144,6 +152,31 @@ TEST(Console, LeBinaireParleLeProtocoleSansAffichage) {
     std::getline(flux, contenu);
     EXPECT_EQ(contenu, "ABC");
     std::filesystem::remove_all(profil);
+}
+
+TEST(Console, SansAffichageLaFenetreEchoueAvecLeMessageDeDemarrage) {
+    const char* affichage = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const std::string sauve = affichage ? affichage : "", sauve_wayland = wayland ? wayland : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    int statut = 0;
+    std::string erreurs;
+    const auto lignes = executerBinaire("", statut, "", &erreurs);
+    if (affichage) setenv("DISPLAY", sauve.c_str(), 1);
+    if (wayland) setenv("WAYLAND_DISPLAY", sauve_wayland.c_str(), 1);
+
+    ASSERT_TRUE(WIFEXITED(statut));
+    EXPECT_NE(WEXITSTATUS(statut), 0);
+    EXPECT_TRUE(lignes.empty());
+    EXPECT_NE(erreurs.find("Erreur au démarrage de l'application KALOMA : aucun affichage graphique disponible"),
+              std::string::npos)
+        << erreurs;
+
+    executerBinaire("", statut, "--inconnue", &erreurs);
+    ASSERT_TRUE(WIFEXITED(statut));
+    EXPECT_EQ(WEXITSTATUS(statut), 2);
+    EXPECT_TRUE(erreurs.starts_with("Option inconnue : --inconnue")) << erreurs;
 }
 
 }  // namespace

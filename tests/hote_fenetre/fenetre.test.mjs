@@ -95,6 +95,29 @@ try {
     assert.equal(readFileSync(join(appels, recus[0]), 'utf8'), 'https://wa.me/221770000000?text=Bonjour%20%C3%A0%20vous&x=a|b\0');
   });
 
+  await etape('appels simultanés et gros contenu : chaque promesse reçoit sa propre réponse, octets intacts', async () => {
+    const r = await session.scriptAsync(`const fin = arguments[0];
+      const octets = new Uint8Array(3 * 1024 * 1024);
+      for (let i = 0; i < octets.length; i++) octets[i] = (i * 31 + (i >> 8)) & 255;
+      let binaire = '';
+      for (let i = 0; i < octets.length; i += 0x8000) binaire += String.fromCharCode(...octets.subarray(i, i + 0x8000));
+      const appels = [];
+      for (let i = 0; i < 20; i++) {
+        appels.push(i % 2 === 0
+          ? window.__KALOMA_INVOKE__('enregistrer_fichier_local', { dossierApp: 'KALOMA PTME', nomFichier: 'n' + i + '.txt', contenuBase64: btoa(String(i)), ouvrirApres: false })
+          : window.__KALOMA_INVOKE__('ouvrir_url_externe', { url: 'ftp://' + i }));
+      }
+      appels.push(window.__KALOMA_INVOKE__('enregistrer_fichier_local', { dossierApp: 'KALOMA PTME', nomFichier: 'gros.bin', contenuBase64: btoa(binaire), ouvrirApres: false }));
+      Promise.allSettled(appels).then((res) => fin(res.map((x) => x.status === 'fulfilled' ? x.value : 'refus')), (e) => fin(String(e)));`);
+    const dossier = join(maison, 'Documents', 'KALOMA PTME');
+    for (let i = 0; i < 20; i++) assert.equal(r[i], i % 2 === 0 ? join(dossier, `n${i}.txt`) : 'refus', `appel ${i}`);
+    for (let i = 0; i < 20; i += 2) assert.equal(readFileSync(join(dossier, `n${i}.txt`), 'utf8'), String(i));
+    assert.equal(r[20], join(dossier, 'gros.bin'));
+    const gros = readFileSync(join(dossier, 'gros.bin'));
+    assert.equal(gros.length, 3 * 1024 * 1024);
+    for (const i of [0, 1, 255, 256, 65535, gros.length - 1]) assert.equal(gros[i], (i * 31 + (i >> 8)) & 255, `octet ${i}`);
+  });
+
   await etape('le schéma sert la table embarquée avec la politique de sécurité', async () => {
     const r = await session.scriptAsync(`const fin = arguments[0];
       Promise.all(['./index.html', './inconnu/page', './assets/'].map((u) => fetch(u).then(async (x) => [x.status, x.headers.get('content-type'), x.headers.get('content-security-policy'), (await x.text()).includes('id="root"')])))
