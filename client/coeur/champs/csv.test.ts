@@ -33,7 +33,19 @@ describe('decouperLigneCsv', () => {
     ['a,b;c', ',', ['a', 'b;c']],
     ['"non fermé;c', ';', ['non fermé;c']],
     ['un"deux"trois', ';', ['undeuxtrois']],
+    ['"a""";"""b"', ';', ['a"', '"b']],
+    ['""', ';', ['']],
+    [';', ';', ['', '']],
+    [' "x" y ;z', ';', ['x y', 'z']],
   ])('%j (séparateur %j)', (ligne, sep, attendu) => {
     expect(decouperLigneCsv(ligne, sep)).toEqual(attendu);
   });
+});
+
+test('cellule de plusieurs Mo entre guillemets, avec séparateurs et guillemets doublés', () => {
+  const gros = 'x;'.repeat(500_000) + '""' + 'y'.repeat(1_000_000);
+  const cellules = decouperLigneCsv(`debut;"${gros}";fin`);
+  expect(cellules).toHaveLength(3);
+  expect(cellules[1]).toBe('x;'.repeat(500_000) + '"' + 'y'.repeat(1_000_000));
+  expect(cellules[2]).toBe('fin');
 });
