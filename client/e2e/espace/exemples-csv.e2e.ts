@@ -84,3 +84,22 @@ test('CSV : export téléchargé puis réimporté à l’identique', async () =>
   await expect.poll(() => message(page).textContent()).toBe('Le fichier CSV ne contient aucune donnée à importer.');
   expect(await compteur(page).textContent()).toBe('6 éléments');
 });
+
+test('mémoire de liste par module : recherche, filtre et tri retrouvés au retour dans le module', async () => {
+  const page = session.page;
+  const navigation = page.getByRole('navigation', { name: 'Navigation principale' });
+  await page.getByLabel(/^Rechercher dans /).fill('talangai');
+  await page.getByRole('button', { name: /^Terme prévu/ }).click();
+  expect(await compteur(page).textContent()).toBe('2 éléments');
+
+  await navigation.getByRole('button', { name: /^Dispensations antirétrovirales/ }).click();
+  await page.getByRole('heading', { name: /^Dispensations antirétrovirales/ }).waitFor();
+  expect(await page.getByLabel(/^Rechercher dans /).inputValue()).toBe('');
+  expect(await compteur(page).textContent()).toBe('3 éléments (exemples)');
+
+  await navigation.getByRole('button', { name: /^Dossiers mères/ }).click();
+  await page.getByRole('heading', { name: /^Dossiers mères/ }).waitFor();
+  expect(await page.getByLabel(/^Rechercher dans /).inputValue()).toBe('talangai');
+  expect(await page.getByRole('button', { name: /^Terme prévu/ }).textContent()).toBe('Terme prévu (DPA) [A-Z]');
+  expect(await compteur(page).textContent()).toBe('2 éléments');
+});

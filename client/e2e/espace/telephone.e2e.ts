@@ -22,6 +22,17 @@ test('téléphone : seuls solde et statut partagent une ligne, la barre du bas d
   await page.locator('.kaloma-espace-compteur').waitFor();
   expect(await barre.isVisible()).toBe(true);
 
+  // Les outils se cachent derrière « Outils » ; le retour referme le panneau sans quitter le module.
+  const outils = page.getByRole('button', { name: /^Outils/ });
+  expect(await page.getByRole('button', { name: 'CSV', exact: true }).isVisible()).toBe(false);
+  await outils.click();
+  expect(await outils.textContent()).toBe('Outils ▴');
+  expect(await page.getByRole('button', { name: 'CSV', exact: true }).isVisible()).toBe(true);
+  const consomme = await page.evaluate(() => !window.dispatchEvent(new Event('kaloma-back-module', { cancelable: true })));
+  expect(consomme).toBe(true);
+  expect(await outils.textContent()).toBe('Outils ▾');
+  expect(await page.getByRole('button', { name: 'CSV', exact: true }).isVisible()).toBe(false);
+
   await page.getByRole('button', { name: 'Ajouter Dossier mère' }).click();
   await page.getByRole('heading', { name: 'Enregistrer — Dossier mère' }).waitFor();
   expect(await barre.isVisible()).toBe(false);
