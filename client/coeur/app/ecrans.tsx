@@ -7,9 +7,9 @@ import { DESTINATIONS, type Ecran } from './destinations';
 
 // Tableau de bord et espace des modules : seconds scripts, préchargés dès la fin du démarrage.
 const chargerAccueil = () => import('../accueil/Accueil');
-const chargerEspace = () => import('../espace/EspaceModule');
+const chargerEspace = () => import('../../documents/apercu/EspaceAvecDocuments');
 const Accueil = lazy(() => chargerAccueil().then((m) => ({ default: m.Accueil })));
-const EspaceModule = lazy(() => chargerEspace().then((m) => ({ default: m.EspaceModule })));
+const EspaceModule = lazy(() => chargerEspace().then((m) => ({ default: m.EspaceAvecDocuments })));
 
 /** Lance le chargement des écrans principaux sans attendre qu'on les ouvre. */
 export function prechargerEcrans(): void {

@@ -5,6 +5,8 @@ import { Icone } from '../../documents/style/Icone';
 import { basculerTri } from './liste/listeVisible';
 import type { Fiche, SensTri } from './liste/types';
 import type { EmplacementsDocuments } from './types';
+import { INFOBULLE_ENTETE_ALIGNER, INFOBULLE_ENTETE_TRIER, type CibleAlignement, type EtatAlignement } from '../../documents/preferences/useAlignementTableau';
+import { LIGNE_ENTETE } from '../../documents/preferences/reglagesTableau';
 
 interface Proprietes {
   module: DefinitionModule;
@@ -18,6 +20,7 @@ interface Proprietes {
   ouvrirFiche(f: Fiche): void;
   ouvrirEdition(f: Fiche): void;
   reglageCellule?: EmplacementsDocuments['reglageCellule'];
+  alignement?: EtatAlignement;
   scrollInitial: number;
 }
 
@@ -26,7 +29,7 @@ const MARGE_LIGNES = 12;
 
 const texte = (v: unknown) => (v === undefined || v === null ? '' : String(v));
 
-function Cellule({ champ, fiche, devise, premiere, style }: { champ: DefinitionChamp; fiche: Fiche; devise: string; premiere: boolean; style: React.CSSProperties }) {
+function Cellule({ champ, fiche, devise, premiere, style, position, alignement }: { champ: DefinitionChamp; fiche: Fiche; devise: string; premiere: boolean; style: React.CSSProperties; position: number; alignement?: EtatAlignement }) {
   const v = fiche[champ.cle];
   let contenu: React.ReactNode;
   if (champ.type === 'statut') {
@@ -37,8 +40,16 @@ function Cellule({ champ, fiche, devise, premiere, style }: { champ: DefinitionC
   } else {
     contenu = texte(v);
   }
+  const id = texte(fiche.id);
+  // Réglages d'alignement : le style de la cellule, et la cellule visée au clic (barre allumée) ou au double clic.
+  const cible = (): CibleAlignement => ({ idLigne: id, cle: champ.cle, entete: false, libelleColonne: champ.libelle, position });
   return (
-    <td style={style}>
+    <td
+      style={alignement ? alignement.styleCellule(id, champ.cle) : style}
+      className={alignement?.estCiblee(id, champ.cle) ? 'kaloma-cellule-ciblee' : undefined}
+      onClick={alignement ? () => alignement.cliquer(cible()) : undefined}
+      onDoubleClick={alignement ? () => alignement.doubleCliquer(cible()) : undefined}
+    >
       {premiere && fiche.est_exemple === true && <span className="kaloma-badge gris kaloma-badge-exemple">EXEMPLE</span>}
       {contenu}
     </td>
@@ -55,6 +66,8 @@ interface LigneProps {
   basculer(id: string): void;
   ouvrirFiche(f: Fiche): void;
   ouvrirEdition(f: Fiche): void;
+  position: number;
+  alignement?: EtatAlignement;
 }
 
 const Ligne = memo(function Ligne(p: LigneProps) {
@@ -66,7 +79,7 @@ const Ligne = memo(function Ligne(p: LigneProps) {
         <input type="checkbox" aria-label={`Sélectionner ${premiere || id}`} checked={p.selectionnee} onChange={() => p.basculer(id)} />
       </td>
       {p.colonnes.map((c, i) => (
-        <Cellule key={c.cle} champ={c} fiche={p.fiche} devise={p.devise} premiere={i === 0} style={p.styles[i]} />
+        <Cellule key={c.cle} champ={c} fiche={p.fiche} devise={p.devise} premiere={i === 0} style={p.styles[i]} position={p.position} alignement={p.alignement} />
       ))}
       <td className="kaloma-col-actions">
         <div className="kaloma-actions-ligne">
@@ -173,7 +186,7 @@ export function TableauFiches(p: Proprietes) {
 
   return (
     <div className="kaloma-table-cadre kaloma-tableau-fiches">
-      <table className="kaloma-table">
+      <table className={p.alignement?.actif ? 'kaloma-table kaloma-alignement-actif' : 'kaloma-table'}>
         <thead>
           <tr>
             <th className="kaloma-col-case">
@@ -181,13 +194,25 @@ export function TableauFiches(p: Proprietes) {
             </th>
             {colonnes.map((c, i) => {
               const suffixe = p.tri?.colonne === c.cle ? (p.tri.sens === 'asc' ? ' [A-Z]' : ' [Z-A]') : '';
+              const al = p.alignement;
+              const cible: CibleAlignement = { idLigne: LIGNE_ENTETE, cle: c.cle, entete: true, libelleColonne: c.libelle, position: 0 };
               return (
                 <th
                   key={c.cle}
-                  style={{ textAlign: styles[i].textAlign }}
+                  style={al ? al.styleCellule(LIGNE_ENTETE, c.cle) : { textAlign: styles[i].textAlign }}
                   aria-sort={suffixe ? (p.tri?.sens === 'asc' ? 'ascending' : 'descending') : undefined}
+                  title={al ? (al.actif ? INFOBULLE_ENTETE_ALIGNER : INFOBULLE_ENTETE_TRIER) : undefined}
+                  onDoubleClick={al ? () => al.doubleCliquer(cible) : undefined}
                 >
-                  <button type="button" className="kaloma-entete-tri" onClick={() => p.setTri(basculerTri(c.cle, p.tri))}>
+                  <button
+                    type="button"
+                    className="kaloma-entete-tri"
+                    onClick={() => {
+                      // Barre d'alignement allumée : le clic vise la colonne au lieu de trier.
+                      if (al?.cliquer(cible)) return;
+                      p.setTri(basculerTri(c.cle, p.tri));
+                    }}
+                  >
                     {c.libelle}
                     {suffixe}
                   </button>
@@ -203,8 +228,10 @@ export function TableauFiches(p: Proprietes) {
               <td colSpan={nbColonnes} style={{ height: debut * h }} />
             </tr>
           )}
-          {visibles.slice(debut, fin).map((f) => (
+          {visibles.slice(debut, fin).map((f, i) => (
             <Ligne
+              position={debut + i + 1}
+              alignement={p.alignement}
               key={texte(f.id)}
               fiche={f}
               colonnes={colonnes}

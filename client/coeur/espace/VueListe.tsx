@@ -123,6 +123,7 @@ export function VueListe(p: Proprietes) {
             ouvrirFiche={p.ouvrirFiche}
             ouvrirEdition={p.ouvrirEdition}
             reglageCellule={p.documents?.reglageCellule}
+            alignement={p.documents?.alignement}
             scrollInitial={liste.scrollY.current}
           />
         </>

@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import type { EtatAlignement } from '../../documents/preferences/useAlignementTableau';
 import type { DefinitionModule } from '../catalogue/types';
 import type { ProprietesEspaceModule } from '../app/contratsEcrans';
 import type { Fiche } from './liste/types';
@@ -40,6 +41,8 @@ export interface EmplacementsDocuments {
   calque?: ReactNode;
   calqueOuvert?: boolean;
   fermerCalque?: () => void;
+  /** Alignement cellule par cellule : styles, cible, clics et doubles clics du tableau. */
+  alignement?: EtatAlignement;
   /** Réglages de cellule d'un tableau (alignement), par colonne. */
   reglageCellule?: (idModule: string, cle: string) => { horizontal?: string; vertical?: string; padding?: string } | undefined;
 }

@@ -1,7 +1,16 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { Icone } from '../style/Icone';
 import { aujourdhuiFr } from '../../coeur/champs/dates';
-import { lignesMentions, lignesSignataire, lignesEntete, logoApplicable, imagesSignature, enteteHorizontale, celluleHorizontale } from '../pdf/contenuCommun';
+import {
+  celluleHorizontale,
+  enteteHorizontale,
+  imagesSignature,
+  largeursApplicables,
+  lignesEntete,
+  lignesMentions,
+  lignesSignataire,
+  logoApplicable,
+} from '../pdf/contenuCommun';
 import { libelleCourtOrientation, libelleOrientation, motOrientation, PADDING_CSS, densiteSure } from '../pdf/geometrie';
 import type { DocumentA4, Orientation, TypeDocument } from '../pdf/types';
 import { echelleAjustee, echelleZoom, nombrePages, pourcentage, tailleCadre, tailleFeuille, tranchePage } from './mesures';
@@ -30,6 +39,7 @@ function Feuille({ p, page, pages }: { p: ProprietesApercuA4; page: number; page
   const sig = lignesSignataire(doc);
   const images = imagesSignature(p.structure);
   const fiche = p.typeDocument === 'fiche';
+  const largeurs = largeursApplicables(p);
   return (
     <>
       <div className="kaloma-apercu-bande" />
@@ -55,6 +65,13 @@ function Feuille({ p, page, pages }: { p: ProprietesApercuA4; page: number; page
       </div>
       {p.entetes.length > 0 && (
         <table className={fiche ? 'kaloma-apercu-table fiche' : 'kaloma-apercu-table'}>
+          {largeurs && (
+            <colgroup>
+              {largeurs.map((l, i) => (
+                <col key={i} style={{ width: l }} />
+              ))}
+            </colgroup>
+          )}
           <thead>
             <tr>
               {p.entetes.map((t, c) => {

@@ -1,24 +1,20 @@
-import { useState, type ReactNode } from 'react';
+import { lazy, Suspense, useState, type ReactNode } from 'react';
 import type { DefinitionModule } from '../../coeur/catalogue/types';
 import type { Structure } from '../../coeur/structure/structure';
-import {
-  exporterPdfModule,
-  genererFicheVierge,
-  imprimerModule,
-  titreDocumentEtat,
-  titreDocumentFiche,
-  titreDocumentSelection,
-} from '../pdf/actionsModule';
+import { titreDocumentEtat, titreDocumentFiche, titreDocumentSelection } from '../pdf/titres';
 import type { ContexteDocuments, FicheDocument } from '../pdf/documentsModule';
 import type { TypeDocument } from '../pdf/types';
 import { BarreAlignement, BoutonAlignement } from '../preferences/BarreAlignement';
 import { SelecteurOrientation } from '../preferences/SelecteurOrientation';
 import { useAlignementTableau, type CibleAlignement, type EtatAlignement } from '../preferences/useAlignementTableau';
 import { useOrientationsEspace } from '../preferences/useOrientationsEspace';
-import { ApercuModule } from './ApercuModule';
 import { Icone } from '../style/Icone';
 
 type Message = (texte: string) => void;
+
+// L'aperçu et les actions de document arrivent au premier usage : le premier script reste léger.
+const ApercuModule = lazy(() => import('./ApercuModule').then((m) => ({ default: m.ApercuModule })));
+const actions = () => import('../pdf/actionsModule');
 
 interface ApercuOuvert {
   titre: string;
@@ -77,17 +73,21 @@ export function useDocumentsEspace(e: EntreesDocumentsEspace): DocumentsEspace {
   const orientationDe = (type: TypeDocument) => (type === 'fiche' ? orientations.fiche : orientations.liste);
 
   /** Une action à la fois : un double clic ne lance pas deux exports. */
-  const lancer = async (setMessage: Message, action: () => Promise<{ message: string }>) => {
+  const lancer = async (setMessage: Message, echec: string, action: (a: Awaited<ReturnType<typeof actions>>) => Promise<{ message: string }>) => {
     if (occupe) return;
     setOccupe(true);
     try {
-      setMessage((await action()).message);
+      setMessage((await action(await actions())).message);
+    } catch (erreur) {
+      // Seul le chargement du code peut échouer ici : les actions elles-mêmes rendent toujours un message.
+      setMessage(`${echec}${erreur instanceof Error ? erreur.message : String(erreur)}`);
     } finally {
       setOccupe(false);
     }
   };
 
   const calque = apercu && (
+    <Suspense fallback={null}>
     <ApercuModule
       contexte={contexte}
       fiches={apercu.fiches}
@@ -99,6 +99,7 @@ export function useDocumentsEspace(e: EntreesDocumentsEspace): DocumentsEspace {
       onPartager={e.partager && apercu.fiches.length === 1 ? () => e.partager?.(apercu.fiches[0], apercu.setMessage) : undefined}
       onFermer={() => setApercu(null)}
     />
+    </Suspense>
   );
 
   return {
@@ -128,7 +129,7 @@ export function useDocumentsEspace(e: EntreesDocumentsEspace): DocumentsEspace {
           disabled={occupe}
           onClick={() => {
             fermerOutils();
-            void lancer(setMessage, () => genererFicheVierge(module, e.structure, orientations.orientationVierge()));
+            void lancer(setMessage, 'Erreur export PDF : ', (a) => a.genererFicheVierge(module, e.structure, orientations.orientationVierge()));
           }}
         >
           <Icone nom="document" taille={18} /> Fiche vierge
@@ -140,7 +141,11 @@ export function useDocumentsEspace(e: EntreesDocumentsEspace): DocumentsEspace {
         type="button"
         className="kaloma-btn"
         disabled={occupe || selection.length === 0}
-        onClick={() => void lancer(setMessage, () => exporterPdfModule(contexte, selection, titreDocumentSelection(module), orientations.liste, 'liste'))}
+        onClick={() =>
+          void lancer(setMessage, 'Erreur export PDF : ', (a) =>
+            a.exporterPdfModule(contexte, selection, titreDocumentSelection(module), orientations.liste, 'liste'),
+          )
+        }
       >
         <Icone nom="exporter" taille={18} /> Exporter PDF sélection
       </button>
@@ -159,7 +164,9 @@ export function useDocumentsEspace(e: EntreesDocumentsEspace): DocumentsEspace {
           type="button"
           className="kaloma-btn"
           disabled={occupe}
-          onClick={() => void lancer(setMessage, () => imprimerModule(contexte, [fiche], titreDocumentFiche(module), orientations.fiche, 'fiche'))}
+          onClick={() =>
+            void lancer(setMessage, 'Erreur impression : ', (a) => a.imprimerModule(contexte, [fiche], titreDocumentFiche(module), orientations.fiche, 'fiche'))
+          }
         >
           <Icone nom="imprimer" taille={18} /> Imprimer
         </button>
@@ -167,7 +174,11 @@ export function useDocumentsEspace(e: EntreesDocumentsEspace): DocumentsEspace {
           type="button"
           className="kaloma-btn"
           disabled={occupe}
-          onClick={() => void lancer(setMessage, () => exporterPdfModule(contexte, [fiche], titreDocumentFiche(module), orientations.fiche, 'fiche'))}
+          onClick={() =>
+            void lancer(setMessage, 'Erreur export PDF : ', (a) =>
+              a.exporterPdfModule(contexte, [fiche], titreDocumentFiche(module), orientations.fiche, 'fiche'),
+            )
+          }
         >
           <Icone nom="exporter" taille={18} /> Exporter PDF
         </button>

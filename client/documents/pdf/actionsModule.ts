@@ -3,6 +3,7 @@ import { orientationDe } from '../preferences/orientations';
 import { construireDocumentModule, documentVierge, type ContexteDocuments, type FicheDocument } from './documentsModule';
 import { exporterDocumentPdf, imprimerDocument, type HoteDocuments } from './export';
 import { libelleOrientation, orientationSure } from './geometrie';
+import { nomFichierDocument, nomFichierVierge } from './titres';
 import { hoteParDefaut } from './hote';
 import type { Orientation, StructureDocument, TypeDocument } from './types';
 
@@ -12,17 +13,7 @@ export interface ResultatAction {
   chemin?: string;
 }
 
-export const titreDocumentFiche = (m: DefinitionModule): string => m.objetCentral;
-export const titreDocumentSelection = (m: DefinitionModule): string => `${m.nom} — Sélection`;
-export const titreDocumentEtat = (m: DefinitionModule): string => `État — ${m.nom}`;
-
-export function nomFichierDocument(idModule: string, orientation: Orientation, maintenantMs = Date.now()): string {
-  return `${idModule}-${orientationSure(orientation)}-${maintenantMs}.pdf`;
-}
-
-export function nomFichierVierge(idModule: string, orientation: Orientation): string {
-  return `fiche-vierge-${idModule}-${orientationSure(orientation)}.pdf`;
-}
+export { titreDocumentEtat, titreDocumentFiche, titreDocumentSelection, nomFichierDocument, nomFichierVierge } from './titres';
 
 function texteErreur(e: unknown): string {
   return e instanceof Error ? e.message : String(e);

@@ -51,3 +51,9 @@ export function enteteHorizontale(doc: DocumentA4, c: number): AlignementH {
 export function celluleHorizontale(doc: DocumentA4, r: number, c: number): AlignementH {
   return doc.alignementsCellules?.[r]?.[c]?.h ?? doc.alignements[c] ?? 'left';
 }
+
+/** Largeurs données, seulement quand il y en a une par en-tête. */
+export function largeursApplicables(doc: Pick<DocumentA4, 'entetes' | 'largeursColonnes'>): string[] | undefined {
+  const l = doc.largeursColonnes;
+  return l && doc.entetes.length > 0 && l.length === doc.entetes.length ? l : undefined;
+}

@@ -4,6 +4,7 @@ import {
   celluleHorizontale,
   enteteHorizontale,
   imagesSignature,
+  largeursApplicables,
   lignesEntete,
   lignesMentions,
   lignesSignataire,
@@ -28,11 +29,8 @@ export function margeVerticale(cellule: AlignementCellule | undefined, densite: 
 }
 
 export function largeursTableau(doc: DocumentA4): string[] {
-  const n = Math.max(1, doc.entetes.length);
-  if (doc.largeursColonnes && doc.largeursColonnes.length === doc.entetes.length && doc.entetes.length > 0) {
-    return [...doc.largeursColonnes];
-  }
-  return Array.from({ length: n }, () => '*');
+  const donnees = largeursApplicables(doc);
+  return donnees ? [...donnees] : Array.from({ length: Math.max(1, doc.entetes.length) }, () => '*');
 }
 
 function bandeCouleur(largeur: number): Content {

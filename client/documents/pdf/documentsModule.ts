@@ -5,6 +5,7 @@ import { formaterMontant } from '../../coeur/champs/nombres';
 import { LIGNE_ENTETE, reglagesParDefaut, type ReglagesTableau } from '../preferences/reglagesTableau';
 import { resoudreAlignement } from './alignement';
 import { geometrieA4, orientationSure } from './geometrie';
+import { titreFicheVierge } from './titres';
 import type { AlignementCellule, DocumentA4, Orientation, StructureDocument, TypeDocument } from './types';
 
 /** Une fiche telle que le stockage la rend : une propriété par champ, plus les champs techniques. */
@@ -119,10 +120,6 @@ function documentListe(ctx: ContexteDocuments, fiches: readonly FicheDocument[],
     signable: true,
     orientation,
   };
-}
-
-export function titreFicheVierge(module: DefinitionModule): string {
-  return `Fiche de saisie vierge — ${module.nom}`;
 }
 
 export function documentVierge(module: DefinitionModule, structure: StructureDocument, orientation: Orientation): DocumentA4 {

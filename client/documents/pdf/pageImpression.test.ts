@@ -79,6 +79,12 @@ describe('pageImpressionHtml', () => {
     expect(analyser(pageImpressionHtml(documentTest({ signable: false }))).querySelector('.signature')).toBeNull();
   });
 
+  it('largeurs de colonnes reprises seulement quand il y en a une par en-tête', () => {
+    const avec = analyser(pageImpressionHtml(documentTest({ largeursColonnes: ['20%', '30%', '50%'] })));
+    expect([...avec.querySelectorAll('col')].map((c) => c.getAttribute('style'))).toEqual(['width:20%', 'width:30%', 'width:50%']);
+    expect(analyser(pageImpressionHtml(documentTest({ largeursColonnes: ['50%', '50%'] }))).querySelectorAll('col')).toHaveLength(0);
+  });
+
   it('une « image » qui n\'est pas une data URL d\'image n\'est pas insérée', () => {
     const page = analyser(
       pageImpressionHtml(documentTest({ structure: { ...structureTest, afficherLogo: true, logoDataUrl: 'javascript:alert(1)" onload="x' } })),

@@ -3,6 +3,7 @@ import {
   celluleHorizontale,
   enteteHorizontale,
   imagesSignature,
+  largeursApplicables,
   lignesEntete,
   lignesMentions,
   lignesSignataire,
@@ -87,7 +88,9 @@ function tableauHtml(doc: DocumentA4, densite: Densite): string {
           .join('')}</tr>`,
     )
     .join('');
-  return `<table><thead><tr>${tete}</tr></thead><tbody>${corps}</tbody></table>`;
+  const largeurs = largeursApplicables(doc);
+  const colonnes = largeurs ? `<colgroup>${largeurs.map((l) => `<col style="width:${echapperHtml(l)}">`).join('')}</colgroup>` : '';
+  return `<table>${colonnes}<thead><tr>${tete}</tr></thead><tbody>${corps}</tbody></table>`;
 }
 
 function signatureHtml(doc: DocumentA4): string {
