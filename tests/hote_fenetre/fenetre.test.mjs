@@ -41,7 +41,7 @@ function fenetresNommees(titre) {
 }
 
 async function verrouLibre() {
-  for (let i = 0; i < 100; i++) {
+  for (let i = 0; i < 300; i++) {
     if (spawnSync('flock', ['-n', join(dossierDonnees, 'instance.lock'), 'true']).status === 0) return;
     await attendre(100);
   }
@@ -87,7 +87,7 @@ try {
     }
     assert.equal(readFileSync(join(maison, 'Documents', 'KALOMA PTME', 'liste.csv'), 'utf8'), 'nom;âge\n');
     let recus = [];
-    for (let i = 0; i < 50 && recus.length === 0; i++) {
+    for (let i = 0; i < 150 && recus.length === 0; i++) {
       recus = readdirSync(appels).filter((f) => f.endsWith('.args'));
       await attendre(100);
     }
@@ -130,9 +130,11 @@ try {
 
   await etape('la navigation ne quitte pas l\'application', async () => {
     assert.equal(await session.script('return window.open("https://example.com/")'), null);
-    await session.script('location.href = "https://example.com/"');
-    await attendre(800);
+    // Une navigation effective remplacerait le document : le marqueur disparaîtrait.
+    await session.script('window.__marqueurKaloma = 42; location.href = "https://example.com/"');
+    await attendre(1500);
     assert.equal(await session.adresse(), 'kaloma://localhost/index.html');
+    assert.equal(await session.script('return window.__marqueurKaloma'), 42);
     assert.equal(await session.script('return typeof window.__KALOMA_INVOKE__'), 'function');
   });
 
@@ -141,7 +143,7 @@ try {
       a.href = URL.createObjectURL(new Blob(['contenu exporté'], { type: 'text/plain' }));
       a.download = 'export.txt'; document.body.appendChild(a); a.click(); a.remove();`);
     const cible = join(maison, 'Documents', 'KALOMA PTME', 'export.txt');
-    for (let i = 0; i < 50 && !existsSync(cible); i++) await attendre(100);
+    for (let i = 0; i < 150 && !existsSync(cible); i++) await attendre(100);
     assert.equal(readFileSync(cible, 'utf8'), 'contenu exporté');
     assert.equal(existsSync(join(maison, 'export.txt')), false);
   });

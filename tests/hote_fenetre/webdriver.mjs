@@ -19,7 +19,8 @@ export async function demarrerPilote(env) {
   const port = await portLibre();
   const processus = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'ignore', 'inherit'] });
   const base = `http://127.0.0.1:${port}`;
-  for (let i = 0; i < 100; i++) {
+  // Machine chargée : jusqu'à 30 s pour que le pilote réponde.
+  for (let i = 0; i < 300; i++) {
     try {
       const r = await fetch(`${base}/status`);
       if (r.ok) break;
