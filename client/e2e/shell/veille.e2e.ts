@@ -29,4 +29,23 @@ test('veille : verrou automatique après 15 minutes sans geste, pas avant', asyn
   await page.getByText("Verrouillage automatique après 15 minutes d'inactivité.").waitFor();
   await deverrouiller(page, PIN);
   await page.getByRole('heading', { name: /^Tableau de bord/ }).waitFor();
+
+  // Fenêtre cachée : l'horloge avance sans que les minuteurs ne tournent (onglet en arrière-plan).
+  const visibilite = (etat: 'hidden' | 'visible') =>
+    page.evaluate((e) => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => e });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, etat);
+  const avancerSansMinuteurs = async (minutes: number) => page.clock.setSystemTime((await page.evaluate(() => Date.now())) + minutes * 60000);
+  await page.locator('.kaloma-contenu h2').first().click();
+  await visibilite('hidden');
+  await avancerSansMinuteurs(10);
+  await visibilite('visible');
+  await page.waitForTimeout(200);
+  await page.getByRole('heading', { name: /^Tableau de bord/ }).waitFor({ timeout: 1000 });
+  await page.locator('.kaloma-contenu h2').first().click();
+  await visibilite('hidden');
+  await avancerSansMinuteurs(16);
+  await visibilite('visible');
+  await page.getByText('Verrouillage automatique après 15 minutes en arrière-plan.').waitFor();
 });
