@@ -150,4 +150,24 @@ TEST(FichiersEmbarques, LaTableConstruiteContientLaPageDuClient) {
     }
 }
 
+TEST(FichiersEmbarques, LaTableConstruiteContientLesImagesAttendues) {
+    // Les pages et le serveur du réseau local demandent ces chemins exacts.
+    const char* attendus[] = {"/favicon.ico", "/favicon.svg", "/favicon-16x16.png", "/favicon-32x32.png",
+                              "/icon-192.png", "/icon-256.png", "/icon-512.png", "/medias/logos/favicon.svg",
+                              "/medias/logos/logo-ptme-512.png", "/medias/logos/logo-ptme-hdr.svg",
+                              "/icones/aide.svg", "/icones/recherche.svg"};
+    for (const char* chemin : attendus) {
+        SCOPED_TRACE(chemin);
+        const auto f = kaloma::chercherFichierEmbarque(chemin);
+        ASSERT_TRUE(f.has_value());
+        EXPECT_EQ(f->chemin, chemin);
+    }
+    const auto grande = kaloma::chercherFichierEmbarque("/icon-512.png");
+    const auto logo = kaloma::chercherFichierEmbarque("/medias/logos/logo-ptme-512.png");
+    EXPECT_EQ(*grande->octets, *logo->octets);
+    EXPECT_EQ(*kaloma::chercherFichierEmbarque("/favicon.svg")->octets,
+              *kaloma::chercherFichierEmbarque("/medias/logos/favicon.svg")->octets);
+    EXPECT_EQ(kaloma::chercherFichierEmbarque("/icon-256.png")->type_contenu, "image/png");
+}
+
 }  // namespace

@@ -23,8 +23,8 @@ export const EDITEUR = Object.freeze({
 
 /** Images de l'application elle-même. */
 export const VISUELS_APP = Object.freeze({
-  icone: './medias/logos/kaloma-icone.svg',
-  logo: './medias/logos/kaloma-logo.svg',
+  icone: './medias/logos/favicon.svg',
+  logo: './medias/logos/logo-ptme-hdr.svg',
 });
 
 /** Numéro par défaut des partages WhatsApp sans destinataire (indicatif du Congo, sans signe +). */

@@ -7,13 +7,13 @@ import { resolve } from 'node:path';
 
 const PUBLIC = resolve(import.meta.dirname, '../../../public');
 const rendus = [
-  ['medias/logos/kaloma-icone.svg', 'favicon-16x16.png', 16, 16],
-  ['medias/logos/kaloma-icone.svg', 'favicon-32x32.png', 32, 32],
-  ['medias/logos/kaloma-icone.svg', 'favicon-48x48.png', 48, 48],
-  ['medias/logos/kaloma-icone.svg', 'icon-192.png', 192, 192],
-  ['medias/logos/kaloma-icone.svg', 'icon-512.png', 512, 512],
-  ['medias/logos/kaloma-icone.svg', 'medias/logos/kaloma-icone.png', 256, 256],
-  ['medias/logos/kaloma-logo.svg', 'medias/logos/kaloma-logo.png', 504, 120],
+  ['medias/logos/favicon.svg', 'favicon-16x16.png', 16, 16],
+  ['medias/logos/favicon.svg', 'favicon-32x32.png', 32, 32],
+  ['medias/logos/favicon.svg', 'favicon-48x48.png', 48, 48],
+  ['medias/logos/favicon.svg', 'icon-192.png', 192, 192],
+  ['medias/logos/favicon.svg', 'icon-256.png', 256, 256],
+  ['medias/logos/favicon.svg', 'icon-512.png', 512, 512],
+  ['medias/logos/favicon.svg', 'medias/logos/logo-ptme-512.png', 512, 512],
   ['medias/logos/editeur-logo.svg', 'medias/logos/editeur-logo.png', 570, 192],
   ['medias/logos/editeur-signature.svg', 'medias/logos/editeur-signature.png', 480, 192],
   ['medias/logos/editeur-cachet.svg', 'medias/logos/editeur-cachet.png', 288, 288],
