@@ -38,7 +38,7 @@ export function EnTeteEspace(p: Proprietes) {
   return (
     <>
       {sousVue !== 'liste' && (
-        <div className="kaloma-espace-contexte kaloma-phone-only kaloma-no-print">
+        <div className="kaloma-espace-contexte kaloma-no-print">
           <button type="button" className="kaloma-btn" onClick={p.quitterSousVue}>
             Retour
           </button>
