@@ -1,0 +1,37 @@
+#include "comptes.h"
+
+#include "lecture_json.h"
+#include "texte.h"
+
+namespace kaloma {
+
+Json vueCompte(const Json& compte) {
+    Json vue = compte;
+    if (vue.is_object()) {
+        for (const char* secret : {"sel_hex", "pin_hash_hex", "mot_de_passe_hash_hex"}) vue.erase(secret);
+    }
+    return vue;
+}
+
+Json* trouverCompteParIdentifiant(EtatWifi& etat, std::string_view identifiant_minuscules) {
+    for (Json& compte : etat.comptes) {
+        const std::string* identifiant = membreTexte(compte, "identifiant");
+        if (identifiant && minusculesAscii(*identifiant) == identifiant_minuscules) return &compte;
+    }
+    return nullptr;
+}
+
+Json* trouverCompteParId(EtatWifi& etat, std::string_view id) {
+    for (Json& compte : etat.comptes) {
+        const std::string* texte = membreTexte(compte, "id");
+        if (texte && *texte == id) return &compte;
+    }
+    return nullptr;
+}
+
+bool aMotDePasse(const Json& compte) {
+    const std::string* hash = membreTexte(compte, "mot_de_passe_hash_hex");
+    return hash && !hash->empty();
+}
+
+}  // namespace kaloma

@@ -1,0 +1,15 @@
+#pragma once
+// Lecture des comptes collaborateurs tels que le bureau les pousse.
+
+#include "etat_wifi.h"
+
+namespace kaloma {
+
+// Copie du compte sans sel ni empreintes : la seule forme d'un compte qui quitte l'hôte.
+Json vueCompte(const Json& compte);
+// Premier compte dont l'identifiant, mis en minuscules, vaut `identifiant_minuscules`.
+Json* trouverCompteParIdentifiant(EtatWifi& etat, std::string_view identifiant_minuscules);
+Json* trouverCompteParId(EtatWifi& etat, std::string_view id);
+bool aMotDePasse(const Json& compte);
+
+}  // namespace kaloma

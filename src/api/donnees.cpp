@@ -1,0 +1,177 @@
+// Points d'accès authentifiés : lecture de l'instantané et envoi d'un changement.
+#include "authentification.h"
+#include "comptes.h"
+#include "fichier_etat.h"
+#include "instantane.h"
+#include "lecture_json.h"
+#include "points_acces.h"
+#include "reponses_json.h"
+#include "temps.h"
+
+#include <algorithm>
+
+namespace kaloma {
+
+namespace {
+
+constexpr std::size_t NB_MAX_OP_UUIDS = 1000;
+
+Morceau partage(std::string texte) { return std::make_shared<const std::string>(std::move(texte)); }
+
+std::string tablesEnJson(const std::map<std::string, Json>& tables) {
+    std::string texte = "{";
+    bool premier = true;
+    for (const auto& [nom, lignes] : tables) {
+        if (!premier) texte += ',';
+        premier = false;
+        texte += versTexteJson(Json(nom));
+        texte += ':';
+        texte += versTexteJson(lignes);
+    }
+    texte += '}';
+    return texte;
+}
+
+// Les gros morceaux de l'instantané ne sont resérialisés que si la révision a changé.
+void rafraichirCache(ObjetsPartages& objets) {
+    CacheInstantane& cache = objets.cache_instantane;
+    if (cache.valide && cache.revision == objets.etat.revision) return;
+    cache.tables = partage(tablesEnJson(objets.etat.tables));
+    cache.tombstones = partage(versTexteJson(Json(objets.etat.tombstones)));
+    cache.revision = objets.etat.revision;
+    cache.valide = true;
+}
+
+void retirerMarqueurs(EtatWifi& etat, const std::string& table, const std::string& id) {
+    std::erase_if(etat.tombstones, [&](const Json& m) {
+        const std::string* t = membreTexte(m, "table");
+        const std::string* i = membreTexte(m, "id");
+        return t && i && *t == table && *i == id;
+    });
+}
+
+struct Changement {
+    std::string op_uuid;
+    std::string table;
+    std::string utilisateur;
+    std::string horodatage;
+};
+
+Reponse supprimer(EtatWifi& etat, const Json& corps, const Changement& c) {
+    const std::string id = texteOuDefaut(corps, "id");
+    if (id.empty()) return erreurJson(400, "Identifiant à supprimer manquant.");
+    // Une table absente n'est pas créée.
+    if (auto it = etat.tables.find(c.table); it != etat.tables.end() && it->second.is_array()) {
+        std::erase_if(it->second.get_ref<Json::array_t&>(), [&](const Json& ligne) {
+            const std::string* i = membreTexte(ligne, "id");
+            return i && *i == id;
+        });
+    }
+    retirerMarqueurs(etat, c.table, id);
+    etat.tombstones.push_back(Json{{"table", c.table}, {"id", id}, {"deleted_at", c.horodatage}, {"deleted_by", c.utilisateur}});
+    etat.applied_op_uuids.push_back(c.op_uuid);
+    etat.mutations.push_back(
+        Json{{"op_uuid", c.op_uuid}, {"type", "delete"}, {"table", c.table}, {"id", id}, {"utilisateur", c.utilisateur}});
+    ++etat.revision;
+    sauverEtatWifi(etat);
+    return reponseJson(200, Json{{"ok", true}, {"revision", etat.revision}});
+}
+
+Reponse ecrire(EtatWifi& etat, const Json& corps, const Changement& c, bool force) {
+    const auto record = corps.find("record");
+    if (record == corps.end() || !record->is_object()) return erreurJson(400, "Enregistrement manquant.");
+    Json r = *record;
+    const std::string id = texteOuDefaut(r, "id");
+    if (id.empty()) return erreurJson(400, "Identifiant d'enregistrement manquant.");
+    const auto base_version = membreEntierNonSigne(corps, "base_version");
+
+    Json& table = etat.tables.try_emplace(c.table, Json::array()).first->second;
+    // Une table poussée qui n'est pas un tableau ne peut venir du bureau : refusée sans rien changer.
+    if (!table.is_array()) return erreurJson(400, "Table invalide sur l'appareil maître.");
+    auto& lignes = table.get_ref<Json::array_t&>();
+    const auto existante = trouverParId(lignes, id);
+
+    std::uint64_t version = 1;
+    std::string cree_le = c.horodatage;
+    if (existante != lignes.end()) {
+        const std::uint64_t v = membreEntierNonSigne(*existante, "version_enregistrement").value_or(1);
+        if (base_version && !force && *base_version < v) {
+            return reponseJson(409, Json{
+                                        {"ok", false},
+                                        {"conflit", true},
+                                        {"erreur", "Conflit de version : cette fiche a été modifiée ailleurs."},
+                                        {"current", *existante},
+                                        {"revision", etat.revision},
+                                    });
+        }
+        version = std::max(v, base_version.value_or(0)) + 1;
+        if (const std::string* cree = membreTexte(*existante, "cree_le")) cree_le = *cree;
+    }
+    r["version_enregistrement"] = version;
+    r["op_uuid"] = c.op_uuid;
+    r["cree_le"] = cree_le;
+    r["modifie_le"] = c.horodatage;
+    r["est_formation"] = false;
+    if (existante != lignes.end()) {
+        *existante = r;
+    } else {
+        lignes.push_back(r);
+    }
+    retirerMarqueurs(etat, c.table, id);
+    etat.applied_op_uuids.push_back(c.op_uuid);
+    if (etat.applied_op_uuids.size() > NB_MAX_OP_UUIDS) {
+        const auto trop = static_cast<std::ptrdiff_t>(etat.applied_op_uuids.size() - NB_MAX_OP_UUIDS);
+        etat.applied_op_uuids.erase(etat.applied_op_uuids.begin(), etat.applied_op_uuids.begin() + trop);
+    }
+    etat.mutations.push_back(
+        Json{{"op_uuid", c.op_uuid}, {"type", "upsert"}, {"table", c.table}, {"record", r}, {"utilisateur", c.utilisateur}});
+    ++etat.revision;
+    sauverEtatWifi(etat);
+    return reponseJson(200, Json{{"ok", true}, {"record", std::move(r)}, {"revision", etat.revision}});
+}
+
+}  // namespace
+
+Reponse repondreInstantane(ObjetsPartages& objets, const Requete& requete) {
+    const Authentification auth = authentifierSession(objets.etat, requete.jeton, maintenantMs());
+    if (!auth.compte) return erreurJson(401, auth.erreur);
+    rafraichirCache(objets);
+    const EtatWifi& etat = objets.etat;
+    std::string tete = R"({"ok":true,"revision":)" + std::to_string(etat.revision) + R"(,"structure":)" +
+                       versTexteJson(etat.structure) + R"(,"compte":)" + versTexteJson(vueCompte(*auth.compte)) +
+                       R"(,"tables":)";
+    static const Morceau MILIEU = partage(R"(,"tombstones":)");
+    static const Morceau FIN = partage("}");
+    Reponse r;
+    r.type = std::string(TYPE_JSON);
+    r.corps = {partage(std::move(tete)), objets.cache_instantane.tables, MILIEU, objets.cache_instantane.tombstones, FIN};
+    return r;
+}
+
+Reponse repondreMutation(EtatWifi& etat, const Requete& requete) {
+    const Authentification auth = authentifierSession(etat, requete.jeton, maintenantMs());
+    if (!auth.compte) return erreurJson(401, auth.erreur);
+    const Json corps = lireCorpsJson(requete.corps);
+    const std::string role = texteOuDefaut(*auth.compte, "role", "lecteur");
+    Changement c;
+    c.utilisateur = texteOuDefaut(*auth.compte, "identifiant", "collab");
+    const std::string type = texteOuDefaut(corps, "type");
+    c.table = texteOuDefaut(corps, "table");
+    c.op_uuid = texteOuDefaut(corps, "op_uuid");
+    const bool force = estVrai(corps, "force");
+
+    if (role == "lecteur") return erreurJson(403, "Rôle Lecteur : accès strictement en lecture seule.");
+    if (type == "delete" && role == "operateur") {
+        return erreurJson(403, "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.");
+    }
+    if (c.table.empty() || c.op_uuid.empty()) return erreurJson(400, "Paramètres de mutation incomplets (table/op_uuid).");
+    if (std::find(etat.applied_op_uuids.begin(), etat.applied_op_uuids.end(), c.op_uuid) != etat.applied_op_uuids.end()) {
+        return reponseJson(200, Json{{"ok", true}, {"idempotent", true}, {"revision", etat.revision}});
+    }
+    c.horodatage = horodatageIso();
+    if (type == "delete") return supprimer(etat, corps, c);
+    if (type == "upsert") return ecrire(etat, corps, c, force);
+    return erreurJson(400, "Type de mutation inconnu.");
+}
+
+}  // namespace kaloma

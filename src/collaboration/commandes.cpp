@@ -1,0 +1,104 @@
+#include "commandes.h"
+
+#include "api.h"
+#include "fichier_etat.h"
+#include "instantane.h"
+#include "jetons.h"
+#include "lecture_json.h"
+#include "sessions.h"
+#include "temps.h"
+
+namespace kaloma {
+
+namespace {
+
+IssueCommande resultat(const Json& valeur) { return {true, versTexteJson(valeur), {}}; }
+IssueCommande rien() { return {true, std::nullopt, {}}; }
+IssueCommande echec(std::string message) { return {false, std::nullopt, std::move(message)}; }
+
+IssueCommande statutActif(ObjetsPartages& objets, bool actif) {
+    std::lock_guard verrou(objets.verrou);
+    return resultat(statutServeur(objets.etat, actif, maintenantMs()));
+}
+
+}  // namespace
+
+IssueCommande demarrerServeurWifi(ObjetsPartages& objets, const FonctionRecherche& chercher, std::uint16_t port,
+                                  const std::string& snapshotJson) {
+    try {
+        // Analyse hors verrou : un gros instantané ne bloque pas les collaborateurs.
+        Json document = Json::parse(snapshotJson, nullptr, false);
+        if (!document.is_discarded()) {
+            std::lock_guard verrou(objets.verrou);
+            appliquerInstantane(objets.etat, std::move(document));
+            chargerEtatWifi(objets.etat);
+        }
+        auto routeur = std::make_shared<const Routeur>(
+            chercher, [&objets](RouteApi route, const Requete& requete, const Repondre& repondre) {
+                traiterApi(objets, route, requete, repondre);
+            });
+        const ResultatOuverture ouverture =
+            objets.serveur.ouvrirServeur(port, std::move(routeur), [&objets](const std::string& ip, std::uint16_t p) {
+                std::lock_guard verrou(objets.verrou);
+                objets.etat.ip = ip;
+                objets.etat.port = p;
+            });
+        if (ouverture.issue == IssueOuverture::Echec) return echec(ouverture.erreur);
+        return statutActif(objets, true);
+    } catch (const std::exception& e) {
+        return echec(std::string("Impossible d'ouvrir le port Wi-Fi local : ") + e.what());
+    }
+}
+
+IssueCommande arreterServeurWifi(ObjetsPartages& objets) {
+    objets.serveur_actif.store(false);
+    return rien();
+}
+
+IssueCommande etatServeurWifi(ObjetsPartages& objets) {
+    try {
+        return statutActif(objets, objets.serveur_actif.load());
+    } catch (const std::exception& e) {
+        return echec(std::string("État du serveur indisponible : ") + e.what());
+    }
+}
+
+IssueCommande majSnapshotWifi(ObjetsPartages& objets, const std::string& snapshotJson) {
+    try {
+        Json document;
+        try {
+            document = Json::parse(snapshotJson);
+        } catch (const Json::parse_error& e) {
+            return echec(std::string("Snapshot JSON invalide : ") + e.what());
+        }
+        std::lock_guard verrou(objets.verrou);
+        appliquerInstantane(objets.etat, std::move(document));
+        return resultat(Json{{"ok", true}, {"revision", objets.etat.revision}});
+    } catch (const std::exception& e) {
+        return echec(std::string("Snapshot JSON invalide : ") + e.what());
+    }
+}
+
+IssueCommande tirerMutationsWifi(ObjetsPartages& objets) {
+    try {
+        std::lock_guard verrou(objets.verrou);
+        return resultat(tirerMutations(objets.etat, maintenantMs()));
+    } catch (const std::exception& e) {
+        return echec(std::string("Lecture des changements impossible : ") + e.what());
+    }
+}
+
+IssueCommande revoquerSessionWifi(ObjetsPartages& objets, const std::string& token) {
+    try {
+        std::lock_guard verrou(objets.verrou);
+        for (Json& session : objets.etat.sessions) {
+            if (comparerJeton(texteOuDefaut(session, "token"), token)) session["revoquee"] = true;
+        }
+        sauverEtatWifi(objets.etat);
+        return rien();
+    } catch (const std::exception& e) {
+        return echec(std::string("Révocation impossible : ") + e.what());
+    }
+}
+
+}  // namespace kaloma

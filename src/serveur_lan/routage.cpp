@@ -1,0 +1,112 @@
+#include "routage.h"
+
+#include "utf8.h"
+
+#include <array>
+
+namespace kaloma {
+
+namespace {
+
+struct LigneRoute {
+    std::string_view methode;
+    std::string_view chemin;
+    RouteApi route;
+};
+
+constexpr std::array<LigneRoute, 7> ROUTES_API{{
+    {"GET", "/api/wifi/info", RouteApi::Info},
+    {"GET", "/api/wifi/salt", RouteApi::Salt},
+    {"POST", "/api/wifi/rejoindre", RouteApi::Rejoindre},
+    {"POST", "/api/wifi/login", RouteApi::Login},
+    {"GET", "/api/wifi/snapshot", RouteApi::Snapshot},
+    {"POST", "/api/wifi/mutate", RouteApi::Mutate},
+    {"POST", "/api/wifi/logout", RouteApi::Logout},
+}};
+
+constexpr std::string_view PREFIXE_REJOINDRE = "/rejoindre-equipe";
+
+bool estRouteDeLaPage(std::string_view chemin) {
+    if (chemin == "/" || chemin == PREFIXE_REJOINDRE) return true;
+    if (chemin.starts_with(PREFIXE_REJOINDRE) && chemin.substr(PREFIXE_REJOINDRE.size()).starts_with('/')) return true;
+    const auto barre = chemin.rfind('/');
+    const std::string_view dernier = barre == std::string_view::npos ? chemin : chemin.substr(barre + 1);
+    // Pas d'extension : route du client, servie par la page unique.
+    return dernier.find('.') == std::string_view::npos;
+}
+
+Reponse introuvable() { return Reponse::texte(404, TYPE_TEXTE, "Not Found"); }
+
+}  // namespace
+
+std::optional<RouteApi> routeApi(std::string_view methode, std::string_view chemin) {
+    for (const auto& ligne : ROUTES_API) {
+        if (ligne.methode == methode && ligne.chemin == chemin) return ligne.route;
+    }
+    return std::nullopt;
+}
+
+std::string marquerPage(std::string_view page) {
+    constexpr std::string_view FIN_TETE = "</head>";
+    std::string sortie;
+    sortie.reserve(page.size() + MARQUEUR_COLLABORATEUR.size());
+    std::size_t position = 0;
+    bool trouve = false;
+    for (auto i = page.find(FIN_TETE); i != std::string_view::npos; i = page.find(FIN_TETE, position)) {
+        sortie.append(page.substr(position, i - position));
+        sortie.append(MARQUEUR_COLLABORATEUR);
+        sortie.append(FIN_TETE);
+        position = i + FIN_TETE.size();
+        trouve = true;
+    }
+    sortie.append(page.substr(position));
+    if (!trouve) sortie.append(MARQUEUR_COLLABORATEUR);
+    return sortie;
+}
+
+Routeur::Routeur(FonctionRecherche chercher, GestionnaireApi api) : chercher_(std::move(chercher)), api_(std::move(api)) {}
+
+void Routeur::traiter(const Requete& requete, const Repondre& repondre) const {
+    const std::string& m = requete.methode;
+    if (m == "OPTIONS") {
+        repondre(Reponse::texte(204, TYPE_TEXTE, ""));
+    } else if (const auto route = routeApi(m, requete.chemin)) {
+        api_(*route, requete, repondre);
+    } else if (m == "GET" || m == "HEAD") {
+        // HEAD reçoit la même réponse que GET, corps compris.
+        repondre(servirStatique(requete.chemin));
+    } else {
+        repondre(Reponse::texte(405, TYPE_TEXTE, "Method Not Allowed"));
+    }
+}
+
+Reponse Routeur::servirStatique(std::string_view chemin) const {
+    if (estRouteDeLaPage(chemin)) return servirPage();
+    std::string_view reste = chemin;
+    while (reste.starts_with('/')) reste.remove_prefix(1);
+    if (reste.find("..") != std::string_view::npos) return introuvable();
+    auto fichier = chercher_(reste);
+    if (!fichier || !fichier->octets) return introuvable();
+    Reponse r;
+    r.type = std::move(fichier->type_contenu);
+    r.corps.push_back(std::move(fichier->octets));
+    return r;
+}
+
+Reponse Routeur::servirPage() const {
+    auto fichier = chercher_("/index.html");
+    if (!fichier || !fichier->octets) return introuvable();
+    Reponse r;
+    r.type = std::string(TYPE_HTML);
+    std::lock_guard verrou(verrou_page_);
+    if (source_page_ != fichier->octets.get() || !page_marquee_) {
+        page_marquee_ = std::make_shared<const std::string>(marquerPage(remplacerUtf8Invalide(*fichier->octets)));
+        // Garder la source en vie : son adresse sert de clé du cache.
+        page_source_gardee_ = fichier->octets;
+        source_page_ = fichier->octets.get();
+    }
+    r.corps.push_back(page_marquee_);
+    return r;
+}
+
+}  // namespace kaloma

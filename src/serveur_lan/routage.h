@@ -1,0 +1,49 @@
+#pragma once
+// Table de routage du serveur local et service des fichiers du client.
+
+#include "fichiers_embarques.h"
+#include "reponse.h"
+#include "requete.h"
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string_view>
+
+namespace kaloma {
+
+enum class RouteApi { Info, Salt, Rejoindre, Login, Snapshot, Mutate, Logout };
+
+// Route d'API pour cette méthode et ce chemin décodé (comparaisons exactes), sinon rien.
+std::optional<RouteApi> routeApi(std::string_view methode, std::string_view chemin);
+
+using FonctionRecherche = std::function<std::optional<FichierTrouve>(std::string_view)>;
+// Le gestionnaire d'API écrit lui-même sa réponse par `repondre` (il garde ainsi le verrou jusqu'au bout).
+using GestionnaireApi = std::function<void(RouteApi, const Requete&, const Repondre&)>;
+
+inline constexpr std::string_view MARQUEUR_COLLABORATEUR = R"(<meta name="kaloma-wifi-host" content="1" />)";
+
+// Ajoute le marqueur du mode collaborateur à la page.
+std::string marquerPage(std::string_view page);
+
+class Routeur {
+public:
+    Routeur(FonctionRecherche chercher, GestionnaireApi api);
+
+    // Traite une requête lue et écrit exactement une réponse.
+    void traiter(const Requete& requete, const Repondre& repondre) const;
+    Reponse servirStatique(std::string_view chemin) const;
+
+private:
+    Reponse servirPage() const;
+
+    FonctionRecherche chercher_;
+    GestionnaireApi api_;
+    // La page marquée est recalculée seulement si la table rend d'autres octets.
+    mutable std::mutex verrou_page_;
+    mutable const std::string* source_page_ = nullptr;
+    mutable Morceau page_source_gardee_;
+    mutable Morceau page_marquee_;
+};
+
+}  // namespace kaloma

@@ -1,0 +1,141 @@
+#include "systeme.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
+#include <vector>
+
+namespace kaloma {
+
+Descripteur& Descripteur::operator=(Descripteur&& autre) noexcept {
+    if (this != &autre) {
+        fermer();
+        fd_ = autre.fd_;
+        autre.fd_ = -1;
+    }
+    return *this;
+}
+
+void Descripteur::fermer() {
+    if (fd_ >= 0) {
+        // Pas de reprise sur EINTR : sous Linux le descripteur est déjà libéré.
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+std::string messageErreurSysteme(int numero) {
+    char tampon[256];
+    // Variante GNU : rend un pointeur, pas forcément vers le tampon.
+    const char* texte = ::strerror_r(numero, tampon, sizeof tampon);
+    return texte;
+}
+
+ResultatEcoute ouvrirEcouteTcp(std::uint16_t port) {
+    ResultatEcoute r;
+    Descripteur s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!s.valide()) {
+        r.erreur = errno;
+        return r;
+    }
+    // Relancer le serveur juste après un arrêt ne doit pas buter sur les connexions en TIME_WAIT.
+    int un = 1;
+    ::setsockopt(s.fd(), SOL_SOCKET, SO_REUSEADDR, &un, sizeof un);
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_addr.s_addr = htonl(INADDR_ANY);
+    adresse.sin_port = htons(port);
+    if (::bind(s.fd(), reinterpret_cast<sockaddr*>(&adresse), sizeof adresse) != 0 ||
+        ::listen(s.fd(), SOMAXCONN) != 0) {
+        r.erreur = errno;
+        return r;
+    }
+    r.socket = std::move(s);
+    return r;
+}
+
+ResultatPort lirePortLocal(int fd) {
+    ResultatPort r;
+    sockaddr_in adresse{};
+    socklen_t taille = sizeof adresse;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&adresse), &taille) != 0) {
+        r.erreur = errno;
+    } else {
+        r.port = ntohs(adresse.sin_port);
+    }
+    return r;
+}
+
+int rendreNonBloquant(int fd) {
+    const int drapeaux = ::fcntl(fd, F_GETFL, 0);
+    if (drapeaux < 0 || ::fcntl(fd, F_SETFL, drapeaux | O_NONBLOCK) < 0) return errno;
+    return 0;
+}
+
+bool fixerDelais(int fd, int secondes) {
+    timeval delai{};
+    delai.tv_sec = secondes;
+    return ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &delai, sizeof delai) == 0 &&
+           ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &delai, sizeof delai) == 0;
+}
+
+int accepterConnexion(int ecoute) {
+    for (;;) {
+        // Sans SOCK_NONBLOCK : la connexion acceptée est bloquante (délais par socket).
+        const int fd = ::accept4(ecoute, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) return fd;
+        if (errno != EINTR) return -errno;
+    }
+}
+
+void attendreLisible(int fd, int ms) {
+    pollfd p{fd, POLLIN, 0};
+    ::poll(&p, 1, ms);
+}
+
+ssize_t lireSocket(int fd, char* tampon, std::size_t taille) {
+    for (;;) {
+        const ssize_t n = ::recv(fd, tampon, taille, 0);
+        if (n >= 0) return n;
+        if (errno != EINTR) return -1;
+    }
+}
+
+bool envoyerTout(int fd, std::span<const std::string_view> morceaux) {
+    std::vector<iovec> vecteurs;
+    vecteurs.reserve(morceaux.size());
+    for (const auto m : morceaux) {
+        if (!m.empty()) vecteurs.push_back({const_cast<char*>(m.data()), m.size()});
+    }
+    std::size_t premier = 0;
+    while (premier < vecteurs.size()) {
+        msghdr message{};
+        message.msg_iov = vecteurs.data() + premier;
+        message.msg_iovlen = std::min<std::size_t>(vecteurs.size() - premier, IOV_MAX);
+        const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        // Écriture partielle : avancer dans les vecteurs.
+        auto reste = static_cast<std::size_t>(n);
+        while (premier < vecteurs.size() && reste >= vecteurs[premier].iov_len) {
+            reste -= vecteurs[premier].iov_len;
+            ++premier;
+        }
+        if (reste > 0) {
+            vecteurs[premier].iov_base = static_cast<char*>(vecteurs[premier].iov_base) + reste;
+            vecteurs[premier].iov_len -= reste;
+        }
+    }
+    return true;
+}
+
+}  // namespace kaloma

@@ -1,0 +1,61 @@
+#pragma once
+// Appels système des sockets, enveloppés une seule fois : reprise sur EINTR, fermeture à l'exec,
+// pas de SIGPIPE, erreurs rendues comme valeurs.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace kaloma {
+
+// Descripteur possédé, fermé à la destruction.
+class Descripteur {
+public:
+    Descripteur() = default;
+    explicit Descripteur(int fd) : fd_(fd) {}
+    Descripteur(Descripteur&& autre) noexcept : fd_(autre.fd_) { autre.fd_ = -1; }
+    Descripteur& operator=(Descripteur&& autre) noexcept;
+    Descripteur(const Descripteur&) = delete;
+    Descripteur& operator=(const Descripteur&) = delete;
+    ~Descripteur() { fermer(); }
+
+    int fd() const { return fd_; }
+    bool valide() const { return fd_ >= 0; }
+    void fermer();
+
+private:
+    int fd_ = -1;
+};
+
+std::string messageErreurSysteme(int numero);
+
+// Socket TCP à l'écoute sur 0.0.0.0:port ; numéro d'erreur en cas d'échec.
+struct ResultatEcoute {
+    Descripteur socket;
+    int erreur = 0;
+};
+ResultatEcoute ouvrirEcouteTcp(std::uint16_t port);
+
+// Port local effectivement lié ; numéro d'erreur en cas d'échec.
+struct ResultatPort {
+    std::uint16_t port = 0;
+    int erreur = 0;
+};
+ResultatPort lirePortLocal(int fd);
+
+int rendreNonBloquant(int fd);  // 0 ou numéro d'erreur
+bool fixerDelais(int fd, int secondes);
+
+// Connexion acceptée (bloquante, fermée à l'exec) ; sinon -errno.
+int accepterConnexion(int ecoute);
+// Attend au plus `ms` millisecondes qu'une connexion soit prête.
+void attendreLisible(int fd, int ms);
+
+// Octets lus, 0 à la fin du flux, -1 sur erreur ou délai dépassé.
+ssize_t lireSocket(int fd, char* tampon, std::size_t taille);
+// Envoie tous les morceaux ; faux dès qu'une écriture échoue.
+bool envoyerTout(int fd, std::span<const std::string_view> morceaux);
+
+}  // namespace kaloma

@@ -1,0 +1,33 @@
+#pragma once
+// Client HTTP minimal pour les tests : vraies sockets sur la boucle locale.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace kaloma::tests {
+
+// Envoie des octets bruts, ferme éventuellement le sens d'écriture, lit jusqu'à la fermeture.
+// Rend ce qui a été reçu (vide : fermé sans réponse) ; rien si la connexion est refusée.
+std::optional<std::string> echanger(std::uint16_t port, const std::string& octets, bool fermer_ecriture = false,
+                                    std::chrono::milliseconds delai = std::chrono::seconds(10));
+
+struct ReponseHttp {
+    int statut = 0;
+    std::string tete;
+    std::string corps;
+    nlohmann::json json() const;
+};
+ReponseHttp analyserReponse(const std::string& brute);
+
+// Requête complète (Content-Length, Bearer si jeton non vide).
+ReponseHttp requeter(std::uint16_t port, const std::string& methode, const std::string& cible, const std::string& corps = {},
+                     const std::string& jeton = {});
+
+// Port TCP libre sur la boucle locale au moment de l'appel ; avec `nombre`, début d'une plage libre.
+std::uint16_t portLibre(unsigned nombre = 1);
+
+}  // namespace kaloma::tests

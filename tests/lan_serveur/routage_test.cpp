@@ -1,0 +1,65 @@
+// Routage et service des fichiers, sur un vrai serveur à l'écoute.
+#include "client_http.h"
+#include "routage.h"
+#include "serveur_de_test.h"
+
+#include <gtest/gtest.h>
+
+using namespace kaloma;
+using namespace kaloma::tests;
+
+namespace {
+
+const std::string PAGE_MARQUEE = marquerPage(PAGE_TEST);
+
+}  // namespace
+
+TEST(Routage, ReponsesSelonMethodeEtChemin) {
+    ServeurDeTest s;
+    struct Cas {
+        std::string methode, cible;
+        int statut;
+        std::string type, corps;  // corps "" : non vérifié sauf pour 204
+    };
+    const std::string html = "text/html; charset=utf-8";
+    const std::vector<Cas> cas{
+        {"GET", "/", 200, html, PAGE_MARQUEE},
+        {"GET", "/rejoindre-equipe?invite=ABC123", 200, html, PAGE_MARQUEE},
+        {"GET", "/rejoindre-equipe/", 200, html, PAGE_MARQUEE},
+        {"GET", "/modules/meres", 200, html, PAGE_MARQUEE},
+        {"HEAD", "/modules/meres", 200, html, PAGE_MARQUEE},  // HEAD : même réponse, corps compris
+        {"GET", "/api/wifi/login", 200, html, PAGE_MARQUEE},  // POST seulement : GET reçoit la page
+        {"GET", "/assets/app.js", 200, "text/javascript", "console.log(1);"},
+        {"GET", "/icones/mode%2Dclair.svg", 200, "image/svg+xml", "<svg/>"},
+        {"GET", "/a+b.js", 200, "text/javascript", "// a b"},
+        {"GET", "/photo-inconnue.png", 200, html, PAGE_TEST},  // repli de la recherche : page sans marqueur
+        {"GET", "/assets/../index.html", 404, "text/plain", "Not Found"},
+        {"GET", "/%2e%2e/x.js", 404, "text/plain", "Not Found"},
+        {"PUT", "/api/wifi/mutate", 405, "text/plain", "Method Not Allowed"},
+        {"POST", "/", 405, "text/plain", "Method Not Allowed"},
+        {"get", "/", 405, "text/plain", "Method Not Allowed"},
+        {"OPTIONS", "/api/wifi/mutate", 204, "text/plain", ""},
+    };
+    for (const auto& c : cas) {
+        const auto r = requeter(s.port, c.methode, c.cible);
+        EXPECT_EQ(r.statut, c.statut) << c.methode << " " << c.cible;
+        EXPECT_NE(r.tete.find("\r\nContent-Type: " + c.type + "\r\n"), std::string::npos) << c.cible << "\n" << r.tete;
+        EXPECT_NE(r.tete.find("\r\nContent-Length: " + std::to_string(r.corps.size()) + "\r\n"), std::string::npos) << c.cible;
+        EXPECT_NE(r.tete.find("\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n"), std::string::npos);
+        EXPECT_EQ(r.tete.find("Access-Control"), std::string::npos);
+        if (!c.corps.empty() || c.statut == 204) EXPECT_EQ(r.corps, c.corps) << c.methode << " " << c.cible;
+    }
+}
+
+TEST(Routage, ApiRecoitCorpsJetonEtRequete) {
+    ServeurDeTest s;
+    const auto r = requeter(s.port, "POST", "/api/wifi/mutate?a=%20b", "{\"x\":1}", "tok");
+    ASSERT_EQ(r.statut, 200);
+    const auto j = r.json();
+    EXPECT_EQ(j["route"], static_cast<int>(RouteApi::Mutate));
+    EXPECT_EQ(j["corps"], "{\"x\":1}");
+    EXPECT_EQ(j["jeton"], "tok");
+    EXPECT_EQ(j["requete"], "a=%20b");
+    // Le chemin est comparé une fois décodé.
+    EXPECT_EQ(requeter(s.port, "GET", "/api/wifi/%69nfo").json()["route"], static_cast<int>(RouteApi::Info));
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Serveur réel sur un port libre, avec une petite table de fichiers et une API factice qui renvoie ce qu'elle a reçu.
+
+#include "serveur.h"
+
+#include <atomic>
+#include <map>
+
+namespace kaloma::tests {
+
+inline const std::string PAGE_TEST = "<html><head><title>t</title></head><body>ok</body></html>";
+
+std::optional<FichierTrouve> chercherDansPetiteTable(std::string_view chemin);
+
+struct ServeurDeTest {
+    std::atomic<bool> actif{false};
+    ServeurLan serveur{actif};
+    std::uint16_t port = 0;
+
+    ServeurDeTest();
+    ~ServeurDeTest() { actif.store(false); }
+};
+
+}  // namespace kaloma::tests
