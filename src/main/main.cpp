@@ -10,7 +10,9 @@
 #include "commandes_fichiers.h"
 #include "configuration.h"
 #include "console.h"
+#include "etat_wifi.h"
 #include "fenetre.h"
+#include "fichiers_embarques.h"
 #include "fil_auxiliaire.h"
 #include "nettoyer_nom.h"
 #include "options.h"
@@ -21,8 +23,8 @@ namespace {
 constexpr const char* ERREUR_DEMARRAGE = "Erreur au démarrage de l'application KALOMA";
 
 int lancer(const kaloma::Options& options) {
-    // 1. Objets partagés.
-    std::atomic<bool> serveur_actif{false};
+    // 1. Objets partagés : drapeau de marche du serveur local et état de la collaboration sous son verrou.
+    kaloma::ObjetsPartages objets;
 
     // 2. Configuration sur un fil auxiliaire à grande pile ; un échec arrête le processus.
     kaloma::ConfigurationOuErreur construite;
@@ -37,7 +39,7 @@ int lancer(const kaloma::Options& options) {
     // 3. Commandes.
     kaloma::RegistreCommandes registre;
     kaloma::enregistrerCommandesFichiers(registre);
-    (void)serveur_actif;
+    kaloma::enregistrerCommandesCollaboration(registre, objets, kaloma::chercherFichierEmbarque);
 
     // Le serveur du réseau local s'arrête avant la sortie.
     const auto arreterServeur = [&registre] {
