@@ -1,0 +1,91 @@
+#include "processus_hote.h"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <cstdlib>
+#include <poll.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace kaloma::tests {
+
+ProcessusHote::ProcessusHote(const std::string& donnees_locales) {
+    int vers_enfant[2];
+    int depuis_enfant[2];
+    if (::pipe2(vers_enfant, O_CLOEXEC) != 0 || ::pipe2(depuis_enfant, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, vers_enfant[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, depuis_enfant[1], 1);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        if (std::string_view(*e).starts_with("LOCALAPPDATA=")) continue;
+        env.emplace_back(*e);
+    }
+    env.push_back("LOCALAPPDATA=" + donnees_locales);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string binaire = KALOMA_BINAIRE;
+    std::string option = "--headless";
+    char* argv[] = {binaire.data(), option.data(), nullptr};
+    if (::posix_spawn(&pid_, binaire.c_str(), &actions, nullptr, argv, envp.data()) != 0) throw std::runtime_error("spawn");
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(vers_enfant[0]);
+    ::close(depuis_enfant[1]);
+    entree_ = vers_enfant[1];
+    sortie_ = depuis_enfant[0];
+}
+
+ProcessusHote::~ProcessusHote() { terminer(); }
+
+nlohmann::json ProcessusHote::commande(const std::string& nom, const nlohmann::json& arguments) {
+    const std::string ligne = nlohmann::json{{"commande", nom}, {"arguments", arguments}}.dump() + "\n";
+    if (::write(entree_, ligne.data(), ligne.size()) != static_cast<ssize_t>(ligne.size())) throw std::runtime_error("écriture console");
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        if (const auto nl = tampon_.find('\n'); nl != std::string::npos) {
+            const std::string reponse = tampon_.substr(0, nl);
+            tampon_.erase(0, nl + 1);
+            return nlohmann::json::parse(reponse);
+        }
+        pollfd p{sortie_, POLLIN, 0};
+        const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(fin - std::chrono::steady_clock::now()).count();
+        if (reste <= 0 || ::poll(&p, 1, static_cast<int>(reste)) <= 0) throw std::runtime_error("console muette");
+        char morceau[65536];
+        const ssize_t n = ::read(sortie_, morceau, sizeof morceau);
+        if (n <= 0) throw std::runtime_error("console fermée");
+        tampon_.append(morceau, static_cast<std::size_t>(n));
+    }
+}
+
+int ProcessusHote::terminer() {
+    if (pid_ < 0) return -1;
+    ::close(entree_);
+    int statut = 0;
+    int code = -1;
+    bool fini = false;
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fini && std::chrono::steady_clock::now() < fin) {
+        fini = ::waitpid(pid_, &statut, WNOHANG) == pid_;
+        if (!fini) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (fini) {
+        code = WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
+    } else {
+        ::kill(pid_, SIGKILL);  // notre propre enfant, jamais récolté : son pid est encore le sien
+        ::waitpid(pid_, &statut, 0);
+    }
+    ::close(sortie_);
+    pid_ = -1;
+    return code;
+}
+
+}  // namespace kaloma::tests

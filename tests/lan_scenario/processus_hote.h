@@ -1,0 +1,30 @@
+#pragma once
+// Le vrai binaire lancé avec --headless : une ligne JSON écrite, une ligne JSON lue.
+
+#include <string>
+#include <sys/types.h>
+
+#include <nlohmann/json.hpp>
+
+namespace kaloma::tests {
+
+class ProcessusHote {
+public:
+    // `donnees_locales` devient LOCALAPPDATA du processus.
+    explicit ProcessusHote(const std::string& donnees_locales);
+    ~ProcessusHote();
+    ProcessusHote(const ProcessusHote&) = delete;
+    ProcessusHote& operator=(const ProcessusHote&) = delete;
+
+    nlohmann::json commande(const std::string& nom, const nlohmann::json& arguments = nlohmann::json::object());
+    // Ferme l'entrée et attend la fin ; rend le code de sortie (-1 si tué faute de fin).
+    int terminer();
+
+private:
+    pid_t pid_ = -1;
+    int entree_ = -1;
+    int sortie_ = -1;
+    std::string tampon_;
+};
+
+}  // namespace kaloma::tests
