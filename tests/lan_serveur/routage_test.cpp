@@ -47,7 +47,9 @@ TEST(Routage, ReponsesSelonMethodeEtChemin) {
         EXPECT_NE(r.tete.find("\r\nContent-Length: " + std::to_string(r.corps.size()) + "\r\n"), std::string::npos) << c.cible;
         EXPECT_NE(r.tete.find("\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n"), std::string::npos);
         EXPECT_EQ(r.tete.find("Access-Control"), std::string::npos);
-        if (!c.corps.empty() || c.statut == 204) EXPECT_EQ(r.corps, c.corps) << c.methode << " " << c.cible;
+        if (!c.corps.empty() || c.statut == 204) {
+            EXPECT_EQ(r.corps, c.corps) << c.methode << " " << c.cible;
+        }
     }
 }
 
