@@ -21,7 +21,9 @@ for etape in "${etapes[@]}"; do
       ;;
     tsan)
       echo "== TSan : tests de concurrence (étiquette « concurrence ») =="
-      KALOMA_BUILD_DIR=build-tsan KALOMA_BUILD_TYPE=Debug KALOMA_CMAKE_ARGS="-DKALOMA_SANITIZE=thread" nice ./scripts/construire.sh
+      # Seuls les exécutables des tests de concurrence sont construits.
+      [ -f build-tsan/build.ninja ] || cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKALOMA_SANITIZE=thread
+      nice cmake --build build-tsan --target lan_serveur_tests lan_collaboration_tests
       TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" lancer_ctest build-tsan -L concurrence
       ;;
     *) echo "Étape inconnue : $etape" >&2; exit 2 ;;
