@@ -23,6 +23,8 @@ nice clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize
 # Graines : quelques requêtes réalistes.
 printf 'GET / HTTP/1.1\r\nHost: x\r\n\r\n' > "$dossier/corpus/get"
 printf 'POST /api/wifi/mutate?x=%%20y HTTP/1.1\r\nAuthorization: Bearer abc\r\nContent-Length: +12\r\n\r\n{"a":1}' > "$dossier/corpus/post"
+# Une tête qui dépasse 65 535 octets, pour explorer aussi le refus des têtes trop grandes.
+{ printf 'GET / HTTP/1.1\r\nX: '; head -c 66000 /dev/zero | tr '\0' 'a'; printf '\r\n\r\n'; } > "$dossier/corpus/grande"
 printf 'GET /icones/mode%%2Dclair.svg?identifiant=%%C3%%A9+a HTTP/1.1\r\nauthorization:  bearer  t \r\n\r\n' > "$dossier/corpus/decode"
 
 cd "$dossier"
