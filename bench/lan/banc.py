@@ -195,7 +195,7 @@ def main():
         # Les mêmes octets pour les trois serveurs.
         _, page = http(port, "GET", "/")
         # Le script principal que la page embarquée charge réellement.
-        bundle = re.search(rb'src="/assets/(index-[^"]+\.js)"', page).group(1).decode()
+        bundle = re.search(rb'src="\.?/assets/(index-[^"]+\.js)"', page).group(1).decode()
         _, script = http(port, "GET", f"/assets/{bundle}")
         _, snap = http(port, "GET", "/api/wifi/snapshot", jeton=jeton)
         for nom, octets in (("page.html", page), ("script.js", script), ("snapshot.json", snap)):
