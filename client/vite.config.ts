@@ -13,7 +13,7 @@ export default defineConfig({
     sourcemap: false,
   },
   test: {
-    include: ['coeur/**/*.test.{ts,tsx}', 'comptes/**/*.test.{ts,tsx}', 'documents/**/*.test.{ts,tsx}'],
+    include: ['app/**/*.test.{ts,tsx}', 'coeur/**/*.test.{ts,tsx}', 'comptes/**/*.test.{ts,tsx}', 'documents/**/*.test.{ts,tsx}'],
     environment: 'node',
   },
 });

@@ -1,8 +1,8 @@
 import { useEffect, useId, useState, type FormEvent } from 'react';
-import { APP, VISUELS_APP } from '../coeur/app/constantes';
+import { APP, VISUELS_APP } from '../coeur/socle/constantes';
 import { listePays, type Structure } from '../coeur/structure';
 import { texteErreur } from '../coeur/hote/detection';
-import type { Compte } from './compte';
+import type { Compte } from '../coeur/droits/compte';
 import { effacerBrouillon, enregistrerBrouillon, filtrerPin, restaurerBrouillon, structureInitiale, validerAssistant, type SaisieAssistant } from './assistant';
 import { creerProprietaire } from './proprietaire';
 import './comptes.css';

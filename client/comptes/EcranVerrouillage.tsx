@@ -1,8 +1,8 @@
 import { useId, useMemo, useRef, useState, type FormEvent } from 'react';
-import { APP, VISUELS_APP } from '../coeur/app/constantes';
+import { APP, VISUELS_APP } from '../coeur/socle/constantes';
 import { texteErreur } from '../coeur/hote/detection';
-import { Icone } from '../documents/style/Icone';
-import type { Compte } from './compte';
+import { Icone } from '../coeur/icones/Icone';
+import type { Compte } from '../coeur/droits/compte';
 import { filtrerPin } from './pin';
 import { comptesProposes, texteEtatPin, verifierDeverrouillage } from './deverrouillage';
 import './comptes.css';

@@ -2,7 +2,7 @@
 import { CLE_ASSISTANT_BROUILLON } from '../coeur/stockage/clesStockage';
 import { appliquerPays, structureParDefaut, type Structure } from '../coeur/structure';
 export { filtrerPin } from './pin';
-import { ecrireStockage, lireJsonStockage, retirerStockage } from '../coeur/app/stockageWeb';
+import { ecrireStockage, lireJsonStockage, retirerStockage } from '../coeur/socle/stockageWeb';
 
 export interface SaisieAssistant {
   etape: 1 | 2;

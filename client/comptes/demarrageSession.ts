@@ -1,5 +1,5 @@
 // Décision de démarrage sur l'appareil du propriétaire : assistant, session reprise ou écran PIN.
-import { estActif, type Compte } from './compte';
+import { estActif, type Compte } from '../coeur/droits/compte';
 
 export const RAISON_DEMARRAGE = 'Saisissez votre code PIN à 6 chiffres pour accéder à vos données locales.';
 

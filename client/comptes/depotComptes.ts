@@ -1,6 +1,6 @@
 // Lecture et écriture des comptes dans le stockage local.
 import { db } from '../coeur/stockage/base';
-import { commeCompte, type Compte } from './compte';
+import { commeCompte, type Compte } from '../coeur/droits/compte';
 
 export async function lireComptes(): Promise<Compte[]> {
   const lignes = await db.comptes.toArray();

@@ -1,5 +1,5 @@
 import { beforeAll, describe, expect, test } from 'vitest';
-import type { Compte } from './compte';
+import type { Compte } from '../coeur/droits/compte';
 import { deciderDemarrage, RAISON_DEMARRAGE } from './demarrageSession';
 import { comptesProposes, texteEtatPin, verifierDeverrouillage } from './deverrouillage';
 import { genererSelHex, hacherSecret } from './securite';

@@ -1,5 +1,5 @@
 // Contrôle du code PIN de l'écran de verrouillage ; chaque tentative coûte un hachage complet.
-import { estActif, type Compte } from './compte';
+import { estActif, type Compte } from '../coeur/droits/compte';
 import { hacherSecret } from './securite';
 
 export type ResultatDeverrouillage = { ok: true; compte: Compte } | { ok: false; message: string; viderPin: boolean };

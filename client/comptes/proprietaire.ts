@@ -3,7 +3,7 @@ import { db } from '../coeur/stockage/base';
 import { PARAMETRE_STRUCTURE } from '../coeur/stockage/clesStockage';
 import { ecrireEnSerie } from '../coeur/stockage/ecriture';
 import type { Structure } from '../coeur/structure';
-import type { Compte } from './compte';
+import type { Compte } from '../coeur/droits/compte';
 import { genererSelHex, hacherSecret } from './securite';
 
 export async function construireProprietaire(identifiant: string, pin: string, structure: Structure, maintenant = new Date()): Promise<Compte> {

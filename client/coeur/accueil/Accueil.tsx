@@ -1,9 +1,9 @@
 import { useState } from 'react';
 import { catalogue } from '../catalogue';
 import { paysParCode } from '../structure';
-import { libelleRole } from '../../comptes/roles';
-import { Icone } from '../../documents/style/Icone';
-import type { ProprietesAccueil } from '../app/contratsEcrans';
+import { libelleRole } from '../droits/roles';
+import { Icone } from '../icones/Icone';
+import type { ProprietesAccueil } from '../socle/contratsEcrans';
 import { texteErreur } from '../espace/donnees/ecriture';
 import './accueil.css';
 

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useId, useRef, useState, type ChangeEvent } from 'react';
-import { Icone } from '../../documents/style/Icone';
+import { Icone } from '../icones/Icone';
 import { Calendrier } from './Calendrier';
 import { EVENEMENT_FERMER_CALENDRIER, dateDuJour, moisInitial, type MoisAffiche } from './calendrier';
 import {

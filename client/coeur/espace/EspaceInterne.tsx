@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { permissionsDuRole } from '../../comptes/roles';
+import { permissionsDuRole } from '../droits/roles';
 import { Formulaire, type PoigneeFormulaire } from '../formulaire/saisie/Formulaire';
 import { CarteFiche } from '../formulaire/carte/CarteFiche';
 import { EnTeteEspace } from './EnTeteEspace';

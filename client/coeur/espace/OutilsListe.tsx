@@ -1,5 +1,5 @@
 import { useRef, useState } from 'react';
-import { Icone } from '../../documents/style/Icone';
+import { Icone } from '../icones/Icone';
 import { exporterCsv, importerCsv } from './csv/actions';
 import type { Fiche } from './liste/types';
 import type { ContexteModule, EmplacementsDocuments } from './types';

@@ -1,12 +1,11 @@
 import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { alignementParDefaut, couleurStatut, estMontantChamp, formaterMontant } from '../champs';
 import type { DefinitionChamp, DefinitionModule } from '../catalogue/types';
-import { Icone } from '../../documents/style/Icone';
+import { Icone } from '../icones/Icone';
 import { basculerTri } from './liste/listeVisible';
 import type { Fiche, SensTri } from './liste/types';
 import type { EmplacementsDocuments } from './types';
-import { INFOBULLE_ENTETE_ALIGNER, INFOBULLE_ENTETE_TRIER, type CibleAlignement, type EtatAlignement } from '../../documents/preferences/useAlignementTableau';
-import { LIGNE_ENTETE } from '../../documents/preferences/reglagesTableau';
+import { INFOBULLE_ENTETE_ALIGNER, INFOBULLE_ENTETE_TRIER, LIGNE_ENTETE, type AlignementListe, type CibleAlignement } from './alignementListe';
 
 interface Proprietes {
   module: DefinitionModule;
@@ -20,7 +19,7 @@ interface Proprietes {
   ouvrirFiche(f: Fiche): void;
   ouvrirEdition(f: Fiche): void;
   reglageCellule?: EmplacementsDocuments['reglageCellule'];
-  alignement?: EtatAlignement;
+  alignement?: AlignementListe;
   scrollInitial: number;
 }
 
@@ -29,7 +28,7 @@ const MARGE_LIGNES = 12;
 
 const texte = (v: unknown) => (v === undefined || v === null ? '' : String(v));
 
-function Cellule({ champ, fiche, devise, premiere, style, position, alignement }: { champ: DefinitionChamp; fiche: Fiche; devise: string; premiere: boolean; style: React.CSSProperties; position: number; alignement?: EtatAlignement }) {
+function Cellule({ champ, fiche, devise, premiere, style, position, alignement }: { champ: DefinitionChamp; fiche: Fiche; devise: string; premiere: boolean; style: React.CSSProperties; position: number; alignement?: AlignementListe }) {
   const v = fiche[champ.cle];
   let contenu: React.ReactNode;
   if (champ.type === 'statut') {
@@ -67,7 +66,7 @@ interface LigneProps {
   ouvrirFiche(f: Fiche): void;
   ouvrirEdition(f: Fiche): void;
   position: number;
-  alignement?: EtatAlignement;
+  alignement?: AlignementListe;
 }
 
 const Ligne = memo(function Ligne(p: LigneProps) {

@@ -1,5 +1,5 @@
 import type { DefinitionModule } from '../catalogue/types';
-import { Icone } from '../../documents/style/Icone';
+import { Icone } from '../icones/Icone';
 import { Indicateurs } from './Indicateurs';
 import { TableauFiches } from './TableauFiches';
 import { champStatut } from '../catalogue';

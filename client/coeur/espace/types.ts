@@ -1,10 +1,10 @@
 import type { ReactNode } from 'react';
-import type { EtatAlignement } from '../../documents/preferences/useAlignementTableau';
+import type { AlignementListe } from './alignementListe';
 import type { DefinitionModule } from '../catalogue/types';
-import type { ProprietesEspaceModule } from '../app/contratsEcrans';
+import type { ProprietesEspaceModule } from '../socle/contratsEcrans';
 import type { Fiche } from './liste/types';
 
-export type { SousVue } from '../app/contratsEcrans';
+export type { SousVue } from '../socle/contratsEcrans';
 
 export interface ResultatAction {
   ok: boolean;
@@ -42,7 +42,7 @@ export interface EmplacementsDocuments {
   calqueOuvert?: boolean;
   fermerCalque?: () => void;
   /** Alignement cellule par cellule : styles, cible, clics et doubles clics du tableau. */
-  alignement?: EtatAlignement;
+  alignement?: AlignementListe;
   /** Réglages de cellule d'un tableau (alignement), par colonne. */
   reglageCellule?: (idModule: string, cle: string) => { horizontal?: string; vertical?: string; padding?: string } | undefined;
 }

@@ -1,5 +1,5 @@
 // Opérations de l'hôte : enregistrer un fichier, partager sur WhatsApp. Jamais d'exception vers l'écran.
-import { ADRESSE_WHATSAPP, APP, NUMERO_WHATSAPP_DEFAUT } from '../app/constantes';
+import { ADRESSE_WHATSAPP, APP, NUMERO_WHATSAPP_DEFAUT } from '../socle/constantes';
 import { fonctionHote, pontMobile, texteErreur } from './detection';
 
 export interface ResultatHote {

@@ -1,5 +1,5 @@
 import Dexie, { type Table } from 'dexie';
-import { APP } from '../app/constantes';
+import { APP } from '../socle/constantes';
 import { catalogue } from '../catalogue/modules';
 import type { DefinitionModule } from '../catalogue/types';
 import type { EnregistrementLibre, EntreeCleValeur, EntreeJournal, FicheModule } from './types';

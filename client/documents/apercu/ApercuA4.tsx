@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
-import { Icone } from '../style/Icone';
+import { Icone } from '../../coeur/icones/Icone';
 import { aujourdhuiFr } from '../../coeur/champs/dates';
 import {
   celluleHorizontale,

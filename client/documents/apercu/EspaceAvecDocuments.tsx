@@ -1,4 +1,4 @@
-import type { ProprietesEspaceModule } from '../../coeur/app/contratsEcrans';
+import type { ProprietesEspaceModule } from '../../coeur/socle/contratsEcrans';
 import { EspaceModule } from '../../coeur/espace/EspaceModule';
 import { texteRecapitulatif } from '../../coeur/formulaire/carte/partage';
 import { ouvrirWhatsApp } from '../../coeur/hote';

@@ -8,7 +8,7 @@ import { BarreAlignement, BoutonAlignement } from '../preferences/BarreAlignemen
 import { SelecteurOrientation } from '../preferences/SelecteurOrientation';
 import { useAlignementTableau, type CibleAlignement, type EtatAlignement } from '../preferences/useAlignementTableau';
 import { useOrientationsEspace } from '../preferences/useOrientationsEspace';
-import { Icone } from '../style/Icone';
+import { Icone } from '../../coeur/icones/Icone';
 
 type Message = (texte: string) => void;
 

@@ -1,7 +1,7 @@
 // Hauteur des champs et écart libellé-champ, par profil (téléphone ou standard) et par compte.
 import { cleFormAffichage } from '../../coeur/stockage/clesStockage';
-import { ecrireStockage, lireJsonStockage } from '../../coeur/app/stockageWeb';
-import { profilTelephoneCourant } from '../../coeur/app/disposition';
+import { ecrireStockage, lireJsonStockage } from '../../coeur/socle/stockageWeb';
+import { profilTelephoneCourant } from '../../coeur/socle/disposition';
 
 export interface AffichageFormulaires {
   hauteurChampPx: number;

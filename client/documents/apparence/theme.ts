@@ -1,6 +1,6 @@
 // Thème clair ou sombre, mémorisé pour l'appareil et pour chaque compte.
 import { cleTheme } from '../../coeur/stockage/clesStockage';
-import { ecrireStockage, lireStockage } from '../../coeur/app/stockageWeb';
+import { ecrireStockage, lireStockage } from '../../coeur/socle/stockageWeb';
 
 export type Theme = 'clair' | 'sombre';
 

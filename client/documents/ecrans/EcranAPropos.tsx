@@ -1,4 +1,4 @@
-import { APP, EDITEUR, VISUELS_APP } from '../../coeur/app/constantes';
+import { APP, EDITEUR, VISUELS_APP } from '../../coeur/socle/constantes';
 import './ecrans.css';
 
 /** À propos : application, finalité, version et carte de l'éditeur. */

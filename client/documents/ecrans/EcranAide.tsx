@@ -1,8 +1,8 @@
 import { useState } from 'react';
 import { catalogue, type DefinitionModule } from '../../coeur/catalogue';
-import { APP } from '../../coeur/app/constantes';
-import type { ProprietesEcranSecondaire } from '../../coeur/app/contratsEcrans';
-import { Icone } from '../style/Icone';
+import { APP } from '../../coeur/socle/constantes';
+import type { ProprietesEcranSecondaire } from '../../coeur/socle/contratsEcrans';
+import { Icone } from '../../coeur/icones/Icone';
 import { champsObligatoiresAide, documentAide } from './contenuAide';
 import './ecrans.css';
 

@@ -1,9 +1,9 @@
 import { useEffect, useState } from 'react';
 import type { EntreeJournal } from '../../coeur/stockage/types';
 import { verifierJournal } from '../../coeur/stockage/journal';
-import type { ProprietesEcranSecondaire } from '../../coeur/app/contratsEcrans';
+import type { ProprietesEcranSecondaire } from '../../coeur/socle/contratsEcrans';
 import { texteErreur } from '../../coeur/hote/detection';
-import { Icone } from '../style/Icone';
+import { Icone } from '../../coeur/icones/Icone';
 import { LigneMessage } from './LigneMessage';
 import { empreinteCourte, horodatageAffiche, lireEntreesRecentes, messageVerification } from './lectureJournal';
 import './ecrans.css';

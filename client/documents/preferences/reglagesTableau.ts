@@ -9,7 +9,7 @@ export interface ReglagesTableau {
 }
 
 /** Ligne d'en-tête dans les clés de cellule. */
-export const LIGNE_ENTETE = '__header__';
+export { LIGNE_ENTETE } from '../../coeur/espace/alignementListe';
 
 export function cleCellule(idLigne: string, cleColonne: string): string {
   return `${idLigne}::${cleColonne}`;

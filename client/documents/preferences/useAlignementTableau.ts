@@ -1,5 +1,6 @@
 import { useCallback, useMemo, useState, type CSSProperties } from 'react';
 import type { DefinitionModule, TypeChamp } from '../../coeur/catalogue/types';
+import type { AlignementListe, CibleAlignement } from '../../coeur/espace/alignementListe';
 import { resoudreAlignement, type AlignementResolu } from '../pdf/alignement';
 import { PADDING_CSS } from '../pdf/geometrie';
 import type { AlignementCellule, Densite } from '../pdf/types';
@@ -18,19 +19,11 @@ import {
 
 export type Portee = 'cellule' | 'colonne';
 
-/** La cellule ou l'en-tête visé par la barre d'alignement. */
-export interface CibleAlignement {
-  idLigne: string;
-  cle: string;
-  entete: boolean;
-  libelleColonne: string;
-  /** Position (à partir de 1) de la ligne dans la liste affichée ; 0 pour un en-tête. */
-  position: number;
-}
+export { INFOBULLE_ENTETE_ALIGNER, INFOBULLE_ENTETE_TRIER, type CibleAlignement } from '../../coeur/espace/alignementListe';
 
 export type MembreAlignement = keyof AlignementCellule;
 
-export interface EtatAlignement {
+export interface EtatAlignement extends AlignementListe {
   reglages: ReglagesTableau;
   actif: boolean;
   cible: CibleAlignement | null;
@@ -50,8 +43,6 @@ export interface EtatAlignement {
 }
 
 export const INFOBULLE_BOUTON_ALIGNEMENT = "Ajuster l'alignement horizontal, vertical et les marges de chaque cellule du tableau";
-export const INFOBULLE_ENTETE_ALIGNER = 'Cliquer pour aligner cette colonne';
-export const INFOBULLE_ENTETE_TRIER = 'Cliquer pour trier (double-clic pour aligner)';
 
 export function libelleBoutonAlignement(nombre: number): string {
   return nombre > 0 ? `Alignement (${nombre})` : 'Alignement';

@@ -1,7 +1,7 @@
 import { couleurStatut, estMontantChamp, formaterMontant, presentationChamp } from '../../champs';
 import { ouvrirWhatsApp } from '../../hote';
 import type { DefinitionModule } from '../../catalogue/types';
-import { Icone } from '../../../documents/style/Icone';
+import { Icone } from '../../icones/Icone';
 import type { Fiche } from '../../espace/liste/types';
 import type { EmplacementsDocuments } from '../../espace/types';
 import { texteRecapitulatif } from './partage';

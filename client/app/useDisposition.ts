@@ -1,6 +1,6 @@
 // Suit le profil téléphone et le clavier virtuel ; reflète l'un et l'autre en classes sur <html>.
 import { useEffect, useState } from 'react';
-import { clavierOuvert, profilTelephoneCourant } from './disposition';
+import { clavierOuvert, profilTelephoneCourant } from '../coeur/socle/disposition';
 
 export function useDisposition(): { telephone: boolean; largeur: number } {
   const [etat, setEtat] = useState(() => ({ telephone: profilTelephoneCourant(), largeur: window.innerWidth }));

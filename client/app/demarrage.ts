@@ -1,17 +1,17 @@
 // Étapes de démarrage : base, sonde collaborateur, comptes, identité, invitations, état du serveur, comptages.
-import { catalogue } from '../catalogue';
-import { db, ouvrirBase } from '../stockage/base';
-import { CLE_SESSION_UID, META_INVITATIONS } from '../stockage/clesStockage';
-import { lireStructure, structureParDefaut, type Structure } from '../structure';
-import type { Compte } from '../../comptes/compte';
-import { lireComptes } from '../../comptes/depotComptes';
+import { catalogue } from '../coeur/catalogue';
+import { db, ouvrirBase } from '../coeur/stockage/base';
+import { CLE_SESSION_UID, META_INVITATIONS } from '../coeur/stockage/clesStockage';
+import { lireStructure, structureParDefaut, type Structure } from '../coeur/structure';
+import type { Compte } from '../coeur/droits/compte';
+import { lireComptes } from '../comptes/depotComptes';
 
 export { lireComptes };
-import { deciderDemarrage } from '../../comptes/demarrageSession';
-import { hotePresent } from '../hote/detection';
-import { ETAT_SERVEUR_INACTIF, lireEtatServeurLan, type EtatServeurLan } from '../hote/serveurLan';
+import { deciderDemarrage } from '../comptes/demarrageSession';
+import { hotePresent } from '../coeur/hote/detection';
+import { ETAT_SERVEUR_INACTIF, lireEtatServeurLan, type EtatServeurLan } from '../coeur/hote/serveurLan';
 import { sonderCollaborateur, type ResultatSonde } from './sondeCollaborateur';
-import { lireStockage } from './stockageWeb';
+import { lireStockage } from '../coeur/socle/stockageWeb';
 
 export interface DonneesDemarrage {
   sonde: ResultatSonde;

@@ -1,5 +1,5 @@
 import { createRoot } from 'react-dom/client';
-import { App } from './app/App';
+import { App } from './App';
 
 const racine = document.getElementById('root');
 if (racine) createRoot(racine).render(<App />);

@@ -1,5 +1,5 @@
 // Sonde de démarrage : la page est-elle celle d'un collaborateur servie par l'appareil maître ?
-import { hotePresent } from '../hote/detection';
+import { hotePresent } from '../coeur/hote/detection';
 
 export interface InfoServeurMaitre {
   app_nom: string;

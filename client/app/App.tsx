@@ -1,25 +1,25 @@
 // Racine du client : démarrage, choix de l'écran, session, thème et mise en page.
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { moduleParId } from '../catalogue';
-import { CLE_SESSION_UID } from '../stockage/clesStockage';
-import type { Structure } from '../structure';
-import { texteErreur } from '../hote/detection';
-import type { Compte } from '../../comptes/compte';
-import { EcranVerrouillage } from '../../comptes/EcranVerrouillage';
-import { permissionsDuRole } from '../../comptes/roles';
-import { useVeille } from '../../comptes/useVeille';
-import { appliquerTheme, lireTheme, themeInverse, type Theme } from '../../documents/apparence/theme';
-import { appliquerAffichageFormulaires, lireAffichageFormulaires } from '../../documents/apparence/affichageFormulaires';
-import { APP } from './constantes';
+import { moduleParId } from '../coeur/catalogue';
+import { CLE_SESSION_UID } from '../coeur/stockage/clesStockage';
+import type { Structure } from '../coeur/structure';
+import { texteErreur } from '../coeur/hote/detection';
+import type { Compte } from '../coeur/droits/compte';
+import { EcranVerrouillage } from '../comptes/EcranVerrouillage';
+import { permissionsDuRole } from '../coeur/droits/roles';
+import { useVeille } from '../comptes/useVeille';
+import { appliquerTheme, lireTheme, themeInverse, type Theme } from '../documents/apparence/theme';
+import { appliquerAffichageFormulaires, lireAffichageFormulaires } from '../documents/apparence/affichageFormulaires';
+import { APP } from '../coeur/socle/constantes';
 import { Coquille } from './Coquille';
 import type { ContexteCoquille } from './contexteCoquille';
 import type { DonneesDemarrage } from './demarrage';
 import { EcranDestination, prechargerEcrans } from './ecrans';
 import { EnteteSimple } from './Entete';
-import { ecrireStockage, retirerStockage } from './stockageWeb';
+import { ecrireStockage, retirerStockage } from '../coeur/socle/stockageWeb';
 import { useDisposition } from './useDisposition';
 import { useNavigation } from './useNavigation';
-import '../../documents/style/kaloma.css';
+import '../documents/style/kaloma.css';
 import './shell.css';
 
 export const RAISON_VERROU_MANUEL = 'Session verrouillée manuellement.';
@@ -27,7 +27,7 @@ export const RAISON_VERROU_MANUEL = 'Session verrouillée manuellement.';
 // La base (Dexie) et ce qui la lit arrivent par un second script, chargé dès le départ en parallèle du premier rendu.
 const moduleDemarrage = import('./demarrage');
 const chargerDemarrage = () => moduleDemarrage;
-const EcranInitialisation = lazy(() => import('../../comptes/EcranInitialisation').then((m) => ({ default: m.EcranInitialisation })));
+const EcranInitialisation = lazy(() => import('../comptes/EcranInitialisation').then((m) => ({ default: m.EcranInitialisation })));
 
 export function App() {
   const [donnees, setDonnees] = useState<DonneesDemarrage | null>(null);

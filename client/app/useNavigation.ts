@@ -1,9 +1,9 @@
 // État de navigation du shell : destination, pile, sous-vue, menus, gardes et gestion du retour.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { catalogue } from '../catalogue';
-import type { Permissions } from '../../comptes/roles';
-import type { Ecran } from './destinations';
-import type { SousVue } from './contratsEcrans';
+import { catalogue } from '../coeur/catalogue';
+import type { Permissions } from '../coeur/droits/roles';
+import type { Ecran } from '../coeur/socle/destinations';
+import type { SousVue } from '../coeur/socle/contratsEcrans';
 import { destinationAutorisee } from './garde';
 import { allerVers, depiler, ouvrirModule as ouvrirModulePur, type EtatNavigation } from './navigation';
 import { calendrierOuvert, EVENEMENT_RETOUR, EVENEMENT_RETOUR_CALENDRIER, proposerRetourModule } from './evenementsRetour';

@@ -2,8 +2,8 @@
 import type { DefinitionModule } from '../catalogue';
 import type { FicheModule } from '../stockage/types';
 import type { Structure } from '../structure';
-import type { Compte } from '../../comptes/compte';
-import type { Permissions, Role } from '../../comptes/roles';
+import type { Compte } from '../droits/compte';
+import type { Permissions, Role } from '../droits/roles';
 import type { Ecran } from './destinations';
 
 export type SousVue = 'liste' | 'formulaire' | 'fiche';

@@ -1,4 +1,4 @@
-import { Icone } from '../../documents/style/Icone';
+import { Icone } from '../coeur/icones/Icone';
 
 export interface ProprietesEntree {
   icone: string;

@@ -1,7 +1,7 @@
 // Ce que les éléments de la mise en page principale reçoivent du shell.
-import type { Compte } from '../../comptes/compte';
-import type { Permissions } from '../../comptes/roles';
-import type { Theme } from '../../documents/apparence/theme';
+import type { Compte } from '../coeur/droits/compte';
+import type { Permissions } from '../coeur/droits/roles';
+import type { Theme } from '../documents/apparence/theme';
 import type { Navigation } from './useNavigation';
 
 export interface ContexteCoquille {

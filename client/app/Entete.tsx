@@ -1,8 +1,8 @@
 import { useLayoutEffect, useRef } from 'react';
-import { Icone } from '../../documents/style/Icone';
-import { APP, VISUELS_APP } from './constantes';
+import { Icone } from '../coeur/icones/Icone';
+import { APP, VISUELS_APP } from '../coeur/socle/constantes';
 import type { ContexteCoquille } from './contexteCoquille';
-import { ajusterTitre, retirerAjustementTitre } from './disposition';
+import { ajusterTitre, retirerAjustementTitre } from '../coeur/socle/disposition';
 import { demanderRetour } from './evenementsRetour';
 import { destinationAutorisee } from './garde';
 

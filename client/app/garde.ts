@@ -1,6 +1,6 @@
 // Garde de permission des destinations : refus silencieux.
-import type { Permissions } from '../../comptes/roles';
-import type { Ecran } from './destinations';
+import type { Permissions } from '../coeur/droits/roles';
+import type { Ecran } from '../coeur/socle/destinations';
 
 export function destinationAutorisee(ecran: Ecran, permissions: Permissions, modeCollaborateur: boolean): boolean {
   switch (ecran) {

@@ -1,5 +1,5 @@
-import { Icone } from '../../documents/style/Icone';
-import type { Destination } from './destinations';
+import { Icone } from '../coeur/icones/Icone';
+import type { Destination } from '../coeur/socle/destinations';
 import { demanderRetour } from './evenementsRetour';
 
 /** Barre contextuelle (téléphone) des destinations secondaires : Retour, titre, Accueil. */

@@ -1,5 +1,5 @@
 // Navigation pure du shell : destination, module courant et pile de retour.
-import { type Ecran, type EntreeNavigation } from './destinations';
+import { type Ecran, type EntreeNavigation } from '../coeur/socle/destinations';
 import { empiler } from './pileRetour';
 
 export interface EtatNavigation {

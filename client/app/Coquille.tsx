@@ -4,7 +4,7 @@ import { BarreContextuelle } from './BarreContextuelle';
 import { BarreInferieure } from './BarreInferieure';
 import { BarreLaterale } from './BarreLaterale';
 import type { ContexteCoquille } from './contexteCoquille';
-import { DESTINATIONS } from './destinations';
+import { DESTINATIONS } from '../coeur/socle/destinations';
 import { Entete } from './Entete';
 import { MenuPlus } from './MenuPlus';
 import { MenuPrincipal } from './MenuPrincipal';

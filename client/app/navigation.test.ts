@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
-import type { Permissions } from '../../comptes/roles';
-import { permissionsDuRole } from '../../comptes/roles';
+import type { Permissions } from '../coeur/droits/roles';
+import { permissionsDuRole } from '../coeur/droits/roles';
 import { destinationAutorisee } from './garde';
 import { allerVers, depiler, ouvrirModule, type EtatNavigation } from './navigation';
 import { TAILLE_MAX_PILE } from './pileRetour';

@@ -1,5 +1,5 @@
 // Protocole de retour par événements de fenêtre : chaque couche peut intercepter la demande.
-export { calendrierOuvert, EVENEMENT_FERMER_CALENDRIER as EVENEMENT_RETOUR_CALENDRIER } from '../champs/calendrier';
+export { calendrierOuvert, EVENEMENT_FERMER_CALENDRIER as EVENEMENT_RETOUR_CALENDRIER } from '../coeur/champs/calendrier';
 
 export const EVENEMENT_RETOUR = 'kaloma-back';
 export const EVENEMENT_RETOUR_MODULE = 'kaloma-back-module';

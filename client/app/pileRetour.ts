@@ -1,4 +1,4 @@
-import { entreesEgales, type EntreeNavigation } from './destinations';
+import { entreesEgales, type EntreeNavigation } from '../coeur/socle/destinations';
 
 export const TAILLE_MAX_PILE = 40;
 

@@ -1,4 +1,4 @@
-import { catalogue } from '../catalogue';
+import { catalogue } from '../coeur/catalogue';
 import type { ContexteCoquille } from './contexteCoquille';
 import { EntreeMenu } from './EntreeMenu';
 

@@ -1,13 +1,13 @@
 // Table unique destination → écran. L'accueil et l'espace des modules se branchent ici.
 // Les écrans rarement ouverts sont chargés à la demande (lazy) pour garder le premier script léger.
 import { lazy, Suspense, type ReactNode } from 'react';
-import { EcranTitre } from '../../documents/ecrans/EcranTitre';
-import type { ProprietesAccueil, ProprietesEcranSecondaire, ProprietesEspaceModule } from './contratsEcrans';
-import { DESTINATIONS, type Ecran } from './destinations';
+import { EcranTitre } from '../documents/ecrans/EcranTitre';
+import type { ProprietesAccueil, ProprietesEcranSecondaire, ProprietesEspaceModule } from '../coeur/socle/contratsEcrans';
+import { DESTINATIONS, type Ecran } from '../coeur/socle/destinations';
 
 // Tableau de bord et espace des modules : seconds scripts, préchargés dès la fin du démarrage.
-const chargerAccueil = () => import('../accueil/Accueil');
-const chargerEspace = () => import('../../documents/apercu/EspaceAvecDocuments');
+const chargerAccueil = () => import('../coeur/accueil/Accueil');
+const chargerEspace = () => import('../documents/apercu/EspaceAvecDocuments');
 const Accueil = lazy(() => chargerAccueil().then((m) => ({ default: m.Accueil })));
 const EspaceModule = lazy(() => chargerEspace().then((m) => ({ default: m.EspaceAvecDocuments })));
 
@@ -17,9 +17,9 @@ export function prechargerEcrans(): void {
   chargerEspace().catch(() => undefined);
 }
 
-const EcranJournal = lazy(() => import('../../documents/ecrans/EcranJournal').then((m) => ({ default: m.EcranJournal })));
-const EcranAide = lazy(() => import('../../documents/ecrans/EcranAide').then((m) => ({ default: m.EcranAide })));
-const EcranAPropos = lazy(() => import('../../documents/ecrans/EcranAPropos').then((m) => ({ default: m.EcranAPropos })));
+const EcranJournal = lazy(() => import('../documents/ecrans/EcranJournal').then((m) => ({ default: m.EcranJournal })));
+const EcranAide = lazy(() => import('../documents/ecrans/EcranAide').then((m) => ({ default: m.EcranAide })));
+const EcranAPropos = lazy(() => import('../documents/ecrans/EcranAPropos').then((m) => ({ default: m.EcranAPropos })));
 
 export interface ProprietesEcrans {
   ecran: Ecran;
