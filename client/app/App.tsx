@@ -19,6 +19,8 @@ import { EnteteSimple } from './Entete';
 import { ecrireStockage, retirerStockage } from '../coeur/socle/stockageWeb';
 import { useDisposition } from './useDisposition';
 import { useNavigation } from './useNavigation';
+import { useConflits } from './useConflits';
+import { CoucheConflits } from '../comptes/synchronisation/CoucheConflits';
 import '../documents/style/kaloma.css';
 import './shell.css';
 
@@ -42,6 +44,7 @@ export function App() {
   const [theme, setTheme] = useState<Theme>(() => lireTheme());
   const derniereActivite = useRef(Date.now());
   const { telephone, largeur } = useDisposition();
+  const conflits = useConflits();
 
   const modeCollaborateur = donnees?.sonde.collaborateur ?? false;
   const permissions = useMemo(() => permissionsDuRole(compte?.role), [compte]);
@@ -60,7 +63,7 @@ export function App() {
       if (ecran === 'accueil') recompter();
       if (ecran === 'equipe') chargerDemarrage().then((m) => m.lireComptes()).then(setComptes, () => undefined);
     },
-    fermerCoucheShell: () => false,
+    fermerCoucheShell: () => conflits.reporter(),
   });
 
   useEffect(() => {
@@ -186,7 +189,20 @@ export function App() {
   };
   const { etat } = navigation;
   return (
-    <Coquille {...contexte} largeur={largeur} modeFormation={modeFormation} quitterFormation={() => setModeFormation(false)}>
+    <Coquille
+      {...contexte}
+      largeur={largeur}
+      modeFormation={modeFormation}
+      quitterFormation={() => setModeFormation(false)}
+      couches={
+        <CoucheConflits
+          liste={conflits.liste}
+          retirer={conflits.retirer}
+          reporter={conflits.reporter}
+          contexte={{ utilisateur: compte.identifiant, recompter }}
+        />
+      }
+    >
       <EcranDestination
         ecran={etat.ecran}
         accueil={{
@@ -225,6 +241,7 @@ export function App() {
           ouvrirModule: navigation.ouvrirModule,
           allerA: navigation.allerA,
           recompter,
+          conflits,
         }}
       />
     </Coquille>

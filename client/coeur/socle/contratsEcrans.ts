@@ -5,6 +5,7 @@ import type { Structure } from '../structure';
 import type { Compte } from '../droits/compte';
 import type { Permissions, Role } from '../droits/roles';
 import type { Ecran } from './destinations';
+import type { ContratConflits } from './conflits';
 
 export type SousVue = 'liste' | 'formulaire' | 'fiche';
 
@@ -72,4 +73,6 @@ export interface ProprietesEcranSecondaire {
   ouvrirModule(moduleId: string): void;
   allerA(ecran: Ecran): void;
   recompter(): void;
+  /** Liste des conflits en attente du shell (imports de paquets). */
+  conflits?: ContratConflits;
 }

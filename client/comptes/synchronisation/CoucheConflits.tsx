@@ -1,0 +1,29 @@
+// Couche du shell : le dialogue de conflit tant que la liste n'est pas vide, et le message de la dernière résolution.
+import { useState } from 'react';
+import type { ConflitEnAttente } from '../../coeur/socle/conflits';
+import { DialogueConflit } from './DialogueConflit';
+import type { ContexteResolution } from './resolution';
+
+export interface ProprietesCoucheConflits {
+  liste: readonly ConflitEnAttente[];
+  retirer(conflit: ConflitEnAttente): void;
+  reporter(): void;
+  contexte: ContexteResolution;
+}
+
+export function CoucheConflits({ liste, retirer, reporter, contexte }: ProprietesCoucheConflits) {
+  const [message, setMessage] = useState('');
+  return (
+    <>
+      {liste.length > 0 && <DialogueConflit conflits={liste} contexte={contexte} retirer={retirer} reporter={reporter} surMessage={setMessage} />}
+      {message && (
+        <div className="kaloma-alert-info kaloma-conflit-message" role="status">
+          <span>{message}</span>
+          <button type="button" className="kaloma-btn" onClick={() => setMessage('')}>
+            Fermer
+          </button>
+        </div>
+      )}
+    </>
+  );
+}
