@@ -71,7 +71,7 @@ export function EcranInitialisation({ surTermine }: ProprietesInitialisation) {
                 type="password"
                 inputMode="numeric"
                 autoComplete="new-password"
-                maxLength={6}
+                // Pas de maxLength : un PIN collé « 123 456 » serait coupé avant le filtre des chiffres.
                 value={saisie.pin}
                 onChange={(e) => changer('pin', filtrerPin(e.target.value))}
               />

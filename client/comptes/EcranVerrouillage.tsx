@@ -94,7 +94,7 @@ export function EcranVerrouillage({ comptes, raison, surDeverrouille }: Propriet
               type="password"
               inputMode="numeric"
               autoComplete="current-password"
-              maxLength={6}
+              // Pas de maxLength : un PIN collé « 123 456 » serait coupé avant le filtre des chiffres.
               autoFocus
               value={pin}
               aria-describedby={`${id}-etat`}

@@ -5,6 +5,25 @@ export function echapperCelluleCsv(valeur: unknown): string {
   return /[;"\r\n]/.test(texte) ? `"${texte.replace(/"/g, '""')}"` : texte;
 }
 
+// Un tableur lit comme une formule une cellule qui commence par l'un de ces caractères.
+const DEBUT_FORMULE = /^'*[=+\-@\t\r]/;
+const NOMBRE_SIMPLE = /^-?\d+(?:[.,]\d+)?$/;
+
+/**
+ * Cellule de texte neutralisée par une apostrophe en tête (les nombres restent des nombres). Une
+ * apostrophe déjà présente devant un tel caractère en reçoit une de plus, pour que la relecture
+ * (`relireCelluleCsv`) redonne toujours le texte d'origine.
+ */
+export function neutraliserCelluleCsv(valeur: unknown): unknown {
+  if (typeof valeur !== 'string' || NOMBRE_SIMPLE.test(valeur) || !DEBUT_FORMULE.test(valeur)) return valeur;
+  return `'${valeur}`;
+}
+
+/** Inverse de `neutraliserCelluleCsv` : retire l'apostrophe ajoutée à l'export. */
+export function relireCelluleCsv(cellule: string): string {
+  return cellule.startsWith("'") && DEBUT_FORMULE.test(cellule) ? cellule.slice(1) : cellule;
+}
+
 export function decouperLigneCsv(ligne: string, separateur = ';'): string[] {
   // Accumulation par tranches : une cellule de plusieurs Mo ne fige pas l'écran.
   const cellules: string[] = [];

@@ -5,7 +5,10 @@ import { formaterMontant, formaterNombreSaisie, lireNombreSaisie } from './nombr
 describe('formaterNombreSaisie', () => {
   test.each<[unknown, TypeChamp, boolean, string]>([
     [1234567, 'entier', false, '1 234 567'],
-    [-1234.9, 'montant', false, '-1 234'],
+    [-1234.9, 'montant', false, '-1 235'],
+    [2500.5, 'montant', false, '2 501'],
+    [2500.5, 'montant', true, '2500,5'],
+    [-1234.9, 'entier', false, '-1 234'],
     ['25 000', 'montant', false, '25 000'],
     ['25000', 'montant', true, '25000'],
     [25000, 'montant', true, '25000'],
@@ -21,7 +24,7 @@ describe('formaterNombreSaisie', () => {
     [-0.5, 'entier', false, '0'],
     [999, 'entier', false, '999'],
     [1e21, 'montant', false, '1 000 000 000 000 000 000 000'],
-    [10.5, 'decimal', true, '10.5'],
+    [10.5, 'decimal', true, '10,5'],
   ])('%j (%s, focalisé %s) → %j', (valeur, type, focalise, attendu) => {
     expect(formaterNombreSaisie(valeur, type, focalise)).toBe(attendu);
   });
@@ -35,28 +38,44 @@ describe('formaterNombreSaisie', () => {
   });
 });
 
-describe('lireNombreSaisie', () => {
-  test.each<[string, boolean, number | '']>([
-    ['12 500', false, 12500],
-    ['12\u00A0500', false, 12500],
-    ['12\u202F500', false, 12500],
-    ['-5', false, -5],
-    ['1-2', false, ''],
-    ['1,5', false, 15],
-    ['1,5', true, 1.5],
-    ['1.5', false, 15],
-    ['1,5,3', true, 1.53],
-    ['1.2.3', true, ''],
-    ['-', false, ''],
-    ['.', true, ''],
-    ['-.', true, ''],
-    ['', false, ''],
-    ['abc', false, ''],
-    ['12abc', false, 12],
-    ['0', false, 0],
-    ['--5', false, ''],
-  ])('%j (décimal %s) → %j', (texte, decimal, attendu) => {
-    expect(lireNombreSaisie(texte, decimal)).toBe(attendu);
+describe('lireNombreSaisie : une seule règle de lecture (formulaire et import CSV), la virgule est décimale', () => {
+  // Jamais de montant multiplié par 10 ou 100 en silence ; une fraction dans un entier est refusée.
+  test.each<[string, TypeChamp, number | '' | 'refus']>([
+    ['2 500,50', 'montant', 2500.5],
+    ['2\u00A0500,50', 'montant', 2500.5],
+    ['2\u202F500,5', 'montant', 2500.5],
+    ['2500.5', 'montant', 2500.5],
+    ['2.500,50', 'montant', 2500.5],
+    ['1,5', 'montant', 1.5],
+    [',5', 'montant', 0.5],
+    ['12 500', 'montant', 12500],
+    ['12 500 FCFA', 'montant', 12500],
+    ['-5', 'montant', -5],
+    ['2 500,', 'montant', 2500],
+    ['1,5', 'decimal', 1.5],
+    ['10,25', 'decimal', 10.25],
+    ['12 500', 'entier', 12500],
+    ['-5', 'entier', -5],
+    ['4', 'entier', 4],
+    ['4,0', 'entier', 4],
+    ['4,', 'entier', 4],
+    ['1,5', 'entier', 'refus'],
+    ['2 500,50', 'entier', 'refus'],
+    ['1.5', 'entier', 'refus'],
+    ['1-2', 'montant', ''],
+    ['1,5,3', 'decimal', ''],
+    ['1.2.3', 'montant', ''],
+    ['--5', 'entier', ''],
+    ['-', 'entier', ''],
+    ['.', 'decimal', ''],
+    ['-.', 'decimal', ''],
+    ['', 'montant', ''],
+    ['abc', 'montant', ''],
+    ['0', 'entier', 0],
+  ])('%j (%s) → %j', (texte, type, attendu) => {
+    const lu = lireNombreSaisie(texte, type);
+    if (attendu === 'refus') expect(lu).toEqual({ ok: false });
+    else expect(lu).toEqual({ ok: true, valeur: attendu });
   });
 });
 

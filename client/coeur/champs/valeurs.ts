@@ -1,6 +1,6 @@
 import type { DefinitionChamp, DefinitionModule, ValeursFiche } from '../catalogue/types';
 import { aujourdhuiFr, validerDateFr } from './dates';
-import { nombreOuZero } from './nombres';
+import { lireNombreSaisie, messageEntierAttendu, nombreOuZero } from './nombres';
 
 // Valeurs d'une nouvelle fiche, champs calculés et contrôles à l'enregistrement.
 
@@ -41,11 +41,18 @@ export const messageNegatif = (libelle: string): string => `Le champ « ${libell
 
 const estVide = (valeur: unknown): boolean => valeur === undefined || valeur === null || String(valeur).trim() === '';
 
+/** Un entier stocké, ou un texte que la règle de lecture accepte comme entier. */
+function estEntier(valeur: unknown): boolean {
+  if (typeof valeur === 'number') return Number.isInteger(valeur);
+  return lireNombreSaisie(String(valeur), 'entier').ok;
+}
+
 /** Erreur d'un champ à l'enregistrement, ou "" quand la valeur est acceptée. */
 export function verifierChamp(champ: DefinitionChamp, valeur: unknown): string {
   if (champ.type === 'calcule') return '';
   if (estVide(valeur)) return champ.obligatoire ? messageObligatoire(champ.libelle) : '';
   if (champ.type === 'date') return validerDateFr(String(valeur)).erreur ?? '';
+  if (champ.type === 'entier' && !estEntier(valeur)) return messageEntierAttendu(champ.libelle);
   if ((champ.type === 'entier' || champ.type === 'montant') && nombreOuZero(valeur) < 0) return messageNegatif(champ.libelle);
   return '';
 }

@@ -1,5 +1,5 @@
 import { afterEach, expect, test } from 'vitest';
-import { enregistrerFichier, lienWhatsApp, nomDossierApp } from './operations';
+import { enregistrerFichier, lienWhatsApp, MESSAGE_WHATSAPP, nomDossierApp, ouvrirWhatsApp } from './operations';
 import { ETAT_SERVEUR_INACTIF, lireEtatServeurLan } from './serveurLan';
 import { NOM_FONCTION_HOTE, typeHote } from './detection';
 
@@ -14,9 +14,21 @@ test('nom du dossier d’application : sans accents ni signes, « KALOMA » à d
   expect(nomDossierApp('***')).toBe('KALOMA');
 });
 
-test('lien WhatsApp : chiffres du numéro seulement, sinon numéro par défaut ; texte encodé', () => {
+test('lien WhatsApp : chiffres du numéro seulement, sinon aucun destinataire (WhatsApp demande à qui envoyer) ; texte encodé', () => {
   expect(lienWhatsApp('Bonjour & à bientôt', '+242 06 123 45 67')).toBe('https://wa.me/242061234567?text=Bonjour%20%26%20%C3%A0%20bient%C3%B4t');
-  expect(lienWhatsApp('x', 'aucun')).toMatch(/^https:\/\/wa\.me\/\d+\?text=x$/);
+  for (const numero of [undefined, '', 'aucun', '  +  ']) {
+    expect(lienWhatsApp('x', numero)).toBe('https://wa.me/?text=x');
+  }
+});
+
+test('partage sans destinataire : l’hôte reçoit un lien sans numéro', async () => {
+  const appels: unknown[] = [];
+  global[NOM_FONCTION_HOTE] = async (commande: string, args: Record<string, unknown>) => {
+    appels.push([commande, args]);
+    return null;
+  };
+  expect(await ouvrirWhatsApp('Fiche confidentielle')).toEqual({ ok: true, message: MESSAGE_WHATSAPP });
+  expect(appels).toEqual([['ouvrir_url_externe', { url: 'https://wa.me/?text=Fiche%20confidentielle' }]]);
 });
 
 test('hôte de bureau : détection à chaque appel, arguments nommés, échec rapporté sans exception', async () => {

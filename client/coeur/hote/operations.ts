@@ -1,5 +1,5 @@
 // Opérations de l'hôte : enregistrer un fichier, partager sur WhatsApp. Jamais d'exception vers l'écran.
-import { ADRESSE_WHATSAPP, APP, NUMERO_WHATSAPP_DEFAUT } from '../socle/constantes';
+import { ADRESSE_WHATSAPP, APP } from '../socle/constantes';
 import { fonctionHote, pontMobile, texteErreur } from './detection';
 
 export interface ResultatHote {
@@ -63,10 +63,14 @@ function telecharger(nomFichier: string, typeMime: string, contenuBase64: string
 
 export const MESSAGE_WHATSAPP = "WhatsApp s'est ouvert avec votre message : appuyez sur Envoyer dans WhatsApp.";
 
-/** Lien « click-to-chat » : le numéro (chiffres seuls, ou le numéro par défaut) puis le texte encodé. */
+/**
+ * Lien « click-to-chat » : le numéro (chiffres seuls) puis le texte encodé. Sans numéro, aucun
+ * destinataire n'est inventé : WhatsApp demande à qui envoyer (une fiche confidentielle ne part
+ * jamais vers un numéro que personne n'a choisi).
+ */
 export function lienWhatsApp(texte: string, numero?: string): string {
   const chiffres = (numero ?? '').replace(/\D/g, '');
-  return `${ADRESSE_WHATSAPP}${chiffres || NUMERO_WHATSAPP_DEFAUT}?text=${encodeURIComponent(texte)}`;
+  return `${ADRESSE_WHATSAPP}${chiffres}?text=${encodeURIComponent(texte)}`;
 }
 
 /** Un hôte qui échoue passe la main au suivant (pont mobile, puis nouvelle fenêtre). */

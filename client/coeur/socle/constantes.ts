@@ -27,8 +27,5 @@ export const VISUELS_APP = Object.freeze({
   logo: './medias/logos/logo-ptme-hdr.svg',
 });
 
-/** Numéro par défaut des partages WhatsApp sans destinataire (indicatif du Congo, sans signe +). */
-export const NUMERO_WHATSAPP_DEFAUT = '242060000000';
-
 /** Adresse des liens publics « click-to-chat ». */
 export const ADRESSE_WHATSAPP = 'https://wa.me/';

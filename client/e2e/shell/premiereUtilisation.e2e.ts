@@ -33,7 +33,11 @@ test('premier démarrage : messages de validation, brouillon repris sans le PIN,
   await creer.click();
   await page.getByRole('alert').getByText('Le code PIN doit comporter exactement 6 chiffres.').waitFor();
 
-  await pin.fill(PIN);
+  // Un PIN collé avec des espaces garde ses six chiffres.
+  await pin.fill('');
+  await pin.focus();
+  await page.keyboard.insertText(` ${PIN.slice(0, 3)} ${PIN.slice(3)} `);
+  expect(await pin.inputValue()).toBe(PIN);
   await page.getByLabel('Pays et devise (CFA / RDC hors ligne) *').selectOption('GA');
   await page.getByRole('button', { name: 'Configurer ma structure' }).click();
   await page.getByLabel('Nom de votre structure').fill('CSI de Nkembo');

@@ -30,6 +30,11 @@ test('verrouillage manuel, PIN erroné (champ vidé, message), puis bon PIN au c
   await page.getByText('2 / 6 chiffres saisis').waitFor();
   await pin.pressSequentially('x5791');
   expect(await pin.inputValue()).toBe('135791');
+  // Un PIN collé avec une espace : les chiffres d'abord, puis la coupe à six.
+  await pin.fill('');
+  await pin.focus();
+  await page.keyboard.insertText('135 791');
+  expect(await pin.inputValue()).toBe('135791');
   await page.getByText('PIN complet — prêt à déverrouiller').waitFor();
   await page.keyboard.press('Enter');
   // Contrôle asynchrone : le bouton passe en « Vérification... », désactivé.

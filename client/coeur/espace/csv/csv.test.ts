@@ -1,5 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { module1, module2 } from '../../catalogue';
+import { decouperLigneCsv } from '../../champs';
 import { construireCsv, messageExport, nomFichierCsv } from './export';
 import { analyserCsv, decoderCsv, decouperLignes, MESSAGE_CSV_ILLISIBLE, MESSAGE_CSV_VIDE } from './import';
 
@@ -31,6 +32,25 @@ describe('export CSV', () => {
     expect(csv.endsWith('"Ligne 1\r\nLigne 2 ; fin"')).toBe(true);
     expect(csv.split('\r\n')[1]).toContain(';"Patiente 1; ""dite"" M.N.";');
   });
+  test('cellules de texte lues comme formules par un tableur : neutralisées, puis relues à l’identique', () => {
+    const dangereux = ['=HYPERLINK("http://x";"clic")', '+33 6 12', '-2+3+cmd|\' /C calc\'!A0', '@SUM(A1)', '\tcaché', '\r=1+1', "'=déjà", "''@x"];
+    const fiches = dangereux.map((texte, n) => fiche(n, { identifiant_anonymise: texte, observations: texte, quantite: -3, prix_unitaire: 2500.5 }));
+    const csv = construireCsv(module1.champs, fiches);
+    const lignes = decouperLignes(csv.slice(1))!;
+    lignes.slice(1).forEach((ligne, i) => {
+      const cellule = decouperLigneCsv(ligne)[3];
+      expect(cellule, dangereux[i]).toMatch(/^'/);
+      // Les nombres restent des nombres lisibles par le tableur.
+      expect(decouperLigneCsv(ligne).slice(6, 8)).toEqual(['-3', '2500.5']);
+    });
+    const r = analyserCsv(csv, module1);
+    if (!r.ok) throw new Error(r.message);
+    expect(r.lignes.map((l) => l.identifiant_anonymise)).toEqual(dangereux);
+    expect(r.lignes.map((l) => l.observations)).toEqual(dangereux);
+    // Un texte ordinaire qui commence par une apostrophe n'est pas touché.
+    expect(construireCsv(module1.champs, [fiche(9, { observations: "'ok" })]).endsWith(";'ok")).toBe(true);
+  });
+
   test('nom de fichier et message', () => {
     expect(nomFichierCsv('module3', new Date(2026, 0, 5))).toBe('module3-05-01-2026.csv');
     expect(messageExport(2, { ok: true, message: 'Fichier « x » téléchargé.' })).toBe('2 ligne(s) CSV exportée(s). Fichier « x » téléchargé.');
@@ -63,6 +83,20 @@ describe('import CSV', () => {
     expect(a).not.toHaveProperty('Colonne inconnue');
     expect(b).toMatchObject({ quantite: 0, prix_unitaire: 1.5, centre_suivi: '', montant_total: 0 });
     expect(b).not.toHaveProperty('statut');
+  });
+
+  test('montants et entiers lus comme dans le formulaire : virgule décimale gardée, fraction d’un entier refusée', () => {
+    const r = analyserCsv('prix_unitaire;montant_verse;quantite\n2 500,50;1.5;3\n"12 500";;4,0', module1);
+    if (!r.ok) throw new Error(r.message);
+    expect(r.lignes.map((l) => [l.prix_unitaire, l.montant_verse, l.quantite])).toEqual([
+      [2500.5, 1.5, 3],
+      [12500, 0, 4],
+    ]);
+    // Rien n'est importé : la ligne et la colonne fautives sont nommées.
+    expect(analyserCsv('quantite;centre_suivi\n3;A\n2,5;B', module1)).toEqual({
+      ok: false,
+      message: 'Ligne 3 : le champ « CPN réalisées » attend un nombre entier (sans virgule) : « 2,5 ». Aucune ligne importée.',
+    });
   });
 
   test('un en-tête accentué que le libellé n’a pas n’est pas reconnu', () => {

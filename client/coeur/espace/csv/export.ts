@@ -1,13 +1,14 @@
-import { echapperCelluleCsv } from '../../champs';
+import { echapperCelluleCsv, neutraliserCelluleCsv } from '../../champs';
 import type { DefinitionChamp } from '../../catalogue/types';
 import type { Fiche } from '../liste/types';
 
 const BOM = '\uFEFF';
 
-/** BOM, ligne des libellés complets, une ligne par fiche dans l'ordre de la liste ; « ; » et CR LF. */
+/** BOM, ligne des libellés complets (neutralisés eux aussi), une ligne par fiche dans l'ordre de la liste ; « ; » et CR LF. */
 export function construireCsv(champs: readonly DefinitionChamp[], fiches: readonly Fiche[]): string {
-  const lignes = [champs.map((c) => echapperCelluleCsv(c.libelle)).join(';')];
-  for (const fiche of fiches) lignes.push(champs.map((c) => echapperCelluleCsv(fiche[c.cle])).join(';'));
+  const lignes = [champs.map((c) => echapperCelluleCsv(neutraliserCelluleCsv(c.libelle))).join(';')];
+  // Cellules neutralisées : un superviseur qui ouvre le fichier dans un tableur n'exécute aucune formule.
+  for (const fiche of fiches) lignes.push(champs.map((c) => echapperCelluleCsv(neutraliserCelluleCsv(fiche[c.cle]))).join(';'));
   return BOM + lignes.join('\r\n');
 }
 

@@ -1,4 +1,4 @@
-import { decouperLigneCsv, evaluerCalcules } from '../../champs';
+import { decouperLigneCsv, evaluerCalcules, lireNombreSaisie, messageEntierAttendu, relireCelluleCsv } from '../../champs';
 import type { DefinitionChamp, DefinitionModule } from '../../catalogue/types';
 
 export const MESSAGE_CSV_ILLISIBLE = 'Impossible de lire ce fichier CSV. Vérifiez l\'encodage UTF-8 et les colonnes.';
@@ -42,15 +42,20 @@ export function decouperLignes(texte: string): string[] | null {
 
 const NUMERIQUES = new Set(['entier', 'decimal', 'montant']);
 
-function nombreCellule(cellule: string): number {
-  const n = Number(cellule.replace(/[\s\u00A0\u202F]/g, '').replace(',', '.'));
-  return Number.isFinite(n) ? n : 0;
+/** Même lecture que le formulaire ; une cellule vide ou illisible vaut 0, une fraction d'entier est refusée. */
+function nombreCellule(cellule: string, champ: DefinitionChamp): number | null {
+  const lu = lireNombreSaisie(cellule, champ.type);
+  if (!lu.ok) return null;
+  return lu.valeur === '' ? 0 : lu.valeur;
 }
+
+const messageCelluleEntier = (ligne: number, champ: DefinitionChamp, cellule: string) =>
+  `Ligne ${ligne} : ${messageEntierAttendu(champ.libelle).replace(/\.$/, '').replace(/^Le champ/, 'le champ')} : « ${cellule} ». Aucune ligne importée.`;
 
 /** Colonnes reconnues par la clé ou le libellé (en minuscules) ; les autres sont ignorées. */
 function associerEntetes(entetes: string[], champs: readonly DefinitionChamp[]): (DefinitionChamp | undefined)[] {
   return entetes.map((e) => {
-    const bas = e.toLowerCase();
+    const bas = relireCelluleCsv(e).toLowerCase();
     return champs.find((c) => c.cle.toLowerCase() === bas || c.libelle.toLowerCase() === bas);
   });
 }
@@ -68,10 +73,18 @@ export function analyserCsv(texte: string, module: DefinitionModule): AnalyseCsv
   for (let k = 1; k < lignes.length; k++) {
     const cellules = decouperLigneCsv(lignes[k], separateur);
     const valeurs: Record<string, unknown> = { est_exemple: false };
-    colonnes.forEach((champ, i) => {
-      if (!champ || i >= cellules.length) return;
-      valeurs[champ.cle] = NUMERIQUES.has(champ.type) ? nombreCellule(cellules[i]) : cellules[i];
-    });
+    for (let i = 0; i < colonnes.length && i < cellules.length; i++) {
+      const champ = colonnes[i];
+      if (!champ) continue;
+      if (!NUMERIQUES.has(champ.type)) {
+        valeurs[champ.cle] = relireCelluleCsv(cellules[i]);
+        continue;
+      }
+      const n = nombreCellule(cellules[i], champ);
+      // Refus avant tout enregistrement : le fichier est corrigé puis réimporté en entier.
+      if (n === null) return { ok: false, message: messageCelluleEntier(k + 1, champ, cellules[i]) };
+      valeurs[champ.cle] = n;
+    }
     resultat.push(completerValeurs(module, valeurs));
   }
   return { ok: true, lignes: resultat };

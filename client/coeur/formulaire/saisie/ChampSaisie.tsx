@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { formaterMontant, formaterNombreSaisie, lireNombreSaisie, presentationChamp } from '../../champs';
+import { formaterMontant, formaterNombreSaisie, lireNombreSaisie, messageEntierAttendu, presentationChamp } from '../../champs';
 import { ChampDate } from '../../champs/ChampDate';
 import type { DefinitionChamp } from '../../catalogue/types';
 import type { ColonneMobile, EntreeAgencement } from '../agencement';
@@ -16,13 +16,20 @@ interface Proprietes {
 
 const texte = (v: unknown) => (v === undefined || v === null ? '' : String(v));
 
+/** Une valeur stockée hors de la liste (import, autre appareil) reste une option : jamais remplacée en silence. */
+const optionsAvecValeur = (options: readonly string[], valeur: string) =>
+  valeur === '' || options.includes(valeur) ? options : [...options, valeur];
+
 /** Un champ du formulaire : libellé, point d'aide, contrôle de son type, indication et erreur. */
-export function ChampSaisie({ champ, valeur, erreur, devise, agencement, colonneMobile, changer }: Proprietes) {
+export function ChampSaisie({ champ, valeur, erreur: erreurFormulaire, devise, agencement, colonneMobile, changer }: Proprietes) {
   const presentation = presentationChamp(champ, devise);
   const id = `champ-${champ.cle}`;
   const idIndication = `${id}-indication`;
   const idErreur = `${id}-erreur`;
   const [saisieBrute, setSaisieBrute] = useState<string | null>(null);
+  // Refus d'une fraction dans un entier, montré dès la frappe.
+  const [erreurSaisie, setErreurSaisie] = useState('');
+  const erreur = erreurFormulaire || erreurSaisie || undefined;
   const decrit = erreur ? `${idIndication} ${idErreur}` : idIndication;
   const commun = {
     id,
@@ -56,7 +63,7 @@ export function ChampSaisie({ champ, valeur, erreur, devise, agencement, colonne
       controle = (
         <select {...commun} className="kaloma-select" value={texte(valeur)} onChange={(e) => changer(champ.cle, e.target.value)}>
           <option value="">Sélectionner...</option>
-          {(champ.options ?? []).map((o) => (
+          {optionsAvecValeur(champ.options ?? [], texte(valeur)).map((o) => (
             <option key={o} value={o}>
               {o}
             </option>
@@ -68,7 +75,8 @@ export function ChampSaisie({ champ, valeur, erreur, devise, agencement, colonne
     case 'montant':
     case 'decimal': {
       const decimal = champ.type === 'decimal';
-      const affiche = saisieBrute ?? formaterNombreSaisie(valeur, champ.type, false);
+      const type = champ.type;
+      const affiche = saisieBrute ?? (erreurSaisie ? texte(valeur) : formaterNombreSaisie(valeur, champ.type, false));
       controle = (
         <input
           {...commun}
@@ -81,8 +89,12 @@ export function ChampSaisie({ champ, valeur, erreur, devise, agencement, colonne
           onFocus={() => setSaisieBrute(formaterNombreSaisie(valeur, champ.type, true))}
           onBlur={() => setSaisieBrute(null)}
           onChange={(e) => {
-            setSaisieBrute(e.target.value);
-            changer(champ.cle, lireNombreSaisie(e.target.value, decimal));
+            const texteSaisi = e.target.value;
+            setSaisieBrute(texteSaisi);
+            const lu = lireNombreSaisie(texteSaisi, type);
+            // Texte refusé gardé tel quel : l'enregistrement le refusera avec le même message.
+            setErreurSaisie(lu.ok ? '' : messageEntierAttendu(champ.libelle));
+            changer(champ.cle, lu.ok ? lu.valeur : texteSaisi);
           }}
         />
       );
