@@ -1,42 +1,12 @@
-// Mesure de la liste d'un module avec 10 000 fiches, dans le vrai Chromium et un profil persistant neuf.
-// Usage : (cd client && npm run build) puis `node bench/client/espace-liste.mjs [répétitions]`.
+// Mesure de la liste d'un module avec N fiches (10 000 par défaut), dans le vrai Chromium et un profil persistant neuf,
+// puis la vérification d'un journal chaîné de N entrées.
+// Usage : (cd client && npm run build) puis `node bench/client/espace-liste.mjs [répétitions] [fiches]`.
+// Croissance : `bench/client/croissance.sh` lance 1 000, 10 000 et 50 000 fiches.
 // Base de comparaison, mesurée dans la même session : getAll IndexedDB brut + tableau HTML statique de toutes les lignes.
-import { createServer } from 'node:http';
-import { createRequire } from 'node:module';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { extname, join, normalize } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { arrondi, entrerCommeProprietaire, mediane, ouvrirNavigateur, tasUtilise } from './outils.mjs';
 
-const racine = fileURLToPath(new URL('../../client/', import.meta.url));
-const { chromium } = createRequire(join(racine, 'package.json'))('playwright-core');
-const DIST = join(racine, 'dist');
 const REPETITIONS = Number(process.argv[2] ?? 7);
-const NB_FICHES = 10_000;
-const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml', '.png': 'image/png' };
-
-function servir() {
-  const serveur = createServer(async (req, res) => {
-    const chemin = decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname);
-    let fichier = normalize(join(DIST, chemin));
-    if (!fichier.startsWith(DIST) || chemin.endsWith('/')) fichier = join(DIST, 'index.html');
-    let contenu;
-    try {
-      contenu = await readFile(fichier);
-    } catch {
-      fichier = join(DIST, 'index.html');
-      contenu = await readFile(fichier);
-    }
-    res.writeHead(200, { 'Content-Type': TYPES[extname(fichier)] ?? 'application/octet-stream' });
-    res.end(contenu);
-  });
-  return new Promise((ok) => serveur.listen(0, '127.0.0.1', () => ok(serveur)));
-}
-
-const mediane = (v) => {
-  const t = [...v].sort((a, b) => a - b);
-  return t.length % 2 ? t[(t.length - 1) / 2] : (t[t.length / 2 - 1] + t[t.length / 2]) / 2;
-};
+const NB_FICHES = Number(process.argv[3] ?? 10_000);
 
 // Dans la page : attendre que la condition soit vraie, puis la peinture de l'image suivante.
 const OUTILS_PAGE = `
@@ -52,32 +22,12 @@ const OUTILS_PAGE = `
 `;
 
 async function main() {
-  const serveur = await servir();
-  const url = `http://127.0.0.1:${serveur.address().port}/`;
-  const profil = await mkdtemp(join(tmpdir(), 'kaloma-bench-'));
-  const contexte = await chromium.launchPersistentContext(profil, {
-    executablePath: process.env.KALOMA_CHROMIUM ?? '/usr/lib/chromium/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-dev-shm-usage', '--enable-precise-memory-info'],
-    viewport: { width: 1440, height: 900 },
-    locale: 'fr-FR',
-  });
-  const page = contexte.pages()[0] ?? (await contexte.newPage());
-  page.on('crash', () => console.error('La page a planté.'));
-  page.on('pageerror', (e) => console.error('Erreur de page :', e.message));
+  const nav = await ouvrirNavigateur();
+  const { page, contexte, url } = nav;
   try {
-    await page.goto(url);
-    const accueil = page.getByRole('heading', { name: /^Tableau de bord — / });
-    const identifiant = page.getByLabel('Identifiant du Propriétaire *');
-    await Promise.race([accueil.waitFor(), identifiant.waitFor()]);
-    if (await identifiant.count()) {
-      await identifiant.fill('bench');
-      await page.getByLabel('Code PIN personnel (6 chiffres) *').fill('123456');
-      await page.getByRole('button', { name: 'Créer le compte et démarrer' }).click();
-    }
-    await accueil.waitFor();
+    await entrerCommeProprietaire(page, url);
 
-    // 10 000 fiches du module 1, écrites directement dans la table (comme après un long usage).
+    // N fiches du module 1, écrites directement dans la table (comme après un long usage).
     await page.evaluate(async (n) => {
       const statuts = ['Suivi prénatal actif', 'Sous ARV stabilisée', 'À relancer', 'Accouchée — Suivi postnatal', 'Transférée'];
       const centres = ['CSI Maternité Makelekele', 'CSI Maternité Talangaï', 'CSI Maternité Poto-Poto', 'Hôpital de base de Bacongo'];
@@ -160,12 +110,12 @@ async function main() {
 
       // Ouverture du module depuis le tableau de bord jusqu'à la première ligne peinte.
       mesures.ouverture.push(
-        await page.evaluate(async (selecteur) => {
+        await page.evaluate(async ([selecteur, n]) => {
           const debut = performance.now();
           document.querySelector(selecteur).click();
-          await window.__attendre(() => document.querySelector('.kaloma-tableau-fiches tbody tr:not(.kaloma-espaceur)') && /10000 éléments/.test(document.querySelector('.kaloma-espace-compteur')?.textContent ?? ''));
+          await window.__attendre(() => document.querySelector('.kaloma-tableau-fiches tbody tr:not(.kaloma-espaceur)') && document.querySelector('.kaloma-espace-compteur')?.textContent?.includes(`${n} éléments`));
           return performance.now() - debut;
-        }, bouton),
+        }, [bouton, NB_FICHES]),
       );
 
       // Une frappe dans la recherche : un caractère ajouté à un texte vide (toutes les fiches restent), puis
@@ -226,11 +176,44 @@ async function main() {
     // Mémoire avec le module ouvert, après un ramasse-miettes.
     await page.locator(bouton).first().click();
     await page.locator('.kaloma-tableau-fiches tbody tr:not(.kaloma-espaceur)').first().waitFor();
-    const cdp = await contexte.newCDPSession(page);
-    await cdp.send('HeapProfiler.collectGarbage');
-    const { usedSize } = await cdp.send('Runtime.getHeapUsage');
+    const tas = await tasUtilise(contexte, page);
 
-    const r = (v) => Math.round(v * 10) / 10;
+    // Journal chaîné de N entrées (empreintes réelles), vérifié par le bouton de l'écran d'audit.
+    await page.evaluate(async (n) => {
+      const hex = (b) => [...new Uint8Array(b)].map((o) => o.toString(16).padStart(2, '0')).join('');
+      const base = await new Promise((ok) => {
+        const r = indexedDB.open('kaloma_com_kaloma_ptme');
+        r.onsuccess = () => ok(r.result);
+      });
+      const existantes = await new Promise((ok) => {
+        const r = base.transaction('journal').objectStore('journal').getAll();
+        r.onsuccess = () => ok(r.result.sort((a, b) => (a.horodatage < b.horodatage ? -1 : a.horodatage > b.horodatage ? 1 : a.id < b.id ? -1 : 1)));
+      });
+      let precedent = existantes.at(-1)?.hash_courant ?? '0'.repeat(64);
+      let ms = Date.parse(existantes.at(-1)?.horodatage ?? '2025-01-01T00:00:00.000Z');
+      const entrees = [];
+      for (let i = 0; i < n; i++) {
+        ms += 1;
+        const e = { id: crypto.randomUUID(), hash_precedent: precedent, horodatage: new Date(ms).toISOString(), utilisateur: 'bench', action: 'CREATION', cible: `dossiers_meres_ptme:${i}`, details: 'version=1' };
+        const texte = [e.hash_precedent, e.horodatage, e.utilisateur, e.action, e.cible, e.details].join('|');
+        e.hash_courant = hex(await crypto.subtle.digest('SHA-256', new TextEncoder().encode(texte)));
+        precedent = e.hash_courant;
+        entrees.push(e);
+      }
+      const tx = base.transaction('journal', 'readwrite');
+      for (const e of entrees) tx.objectStore('journal').put(e);
+      await new Promise((ok) => (tx.oncomplete = ok));
+      base.close();
+    }, NB_FICHES);
+    await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: /Audit/ }).first().click();
+    const verifier = page.getByRole('button', { name: /Vérifier l'intégrité SHA-256/ });
+    await verifier.waitFor();
+    const debutVerification = Date.now();
+    await verifier.click();
+    await page.getByText(/^Chaîne SHA-256 intacte \(\d+ entrées\)\.$/).waitFor({ timeout: 600_000 });
+    const verificationJournal = Date.now() - debutVerification;
+
+    const r = arrondi;
     const resultat = {
       fiches: NB_FICHES,
       repetitions: REPETITIONS,
@@ -242,14 +225,13 @@ async function main() {
         changement_filtre: r(mediane(mesures.filtre)),
       },
       ratio_ouverture_sur_base: r(mediane(mesures.ouverture) / mediane(mesures.base) * 100) / 100,
-      tas_js_mo: r(usedSize / 1024 / 1024),
+      tas_js_mo: tas,
+      verification_journal_ms: verificationJournal,
       brut_ms: Object.fromEntries(Object.entries(mesures).map(([k, v]) => [k, v.map(r)])),
     };
     console.log(JSON.stringify(resultat, null, 2));
   } finally {
-    await contexte.close();
-    await rm(profil, { recursive: true, force: true });
-    serveur.close();
+    await nav.fermer();
   }
 }
 

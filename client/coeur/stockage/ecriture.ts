@@ -61,3 +61,43 @@ export function ecrireEnSerie<T>(operation: OperationEcriture<T>): Promise<T> {
     }
   });
 }
+
+/** Préparation d'un lot : plusieurs entrées de journal chaînées, écrites dans la même transaction que les données. */
+export interface PreparationLot<T> {
+  journaux: readonly ActionJournal[];
+  ecrire: () => Promise<T>;
+}
+
+export interface OperationLot<T> {
+  tables: readonly string[];
+  utilisateur: string;
+  preparer: () => Promise<PreparationLot<T>>;
+}
+
+/** Comme ecrireEnSerie, pour un lot : toutes les entrées du lot sont chaînées d'avance puis ajoutées ensemble, ou aucune. */
+export function ecrireLotEnSerie<T>(operation: OperationLot<T>): Promise<T> {
+  return fileEcritures(async () => {
+    for (let essai = 1; ; essai++) {
+      const preparation = await operation.preparer();
+      const precedente = preparation.journaux.length ? await dernierEntree() : undefined;
+      const entrees: EntreeJournal[] = [];
+      for (const action of preparation.journaux) {
+        entrees.push(await construireEntree(entrees[entrees.length - 1] ?? precedente, operation.utilisateur, action));
+      }
+      try {
+        return await db.transaction('rw', [...operation.tables, 'journal'], async () => {
+          if (entrees.length) {
+            const tete = await dernierEntree();
+            if (tete?.id !== precedente?.id) throw new EtatModifie();
+          }
+          const resultat = await preparation.ecrire();
+          if (entrees.length) await db.journal.bulkAdd(entrees);
+          return resultat;
+        });
+      } catch (erreur) {
+        if (erreur instanceof EtatModifie && essai < ESSAIS_MAX) continue;
+        throw erreur;
+      }
+    }
+  });
+}

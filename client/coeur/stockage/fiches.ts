@@ -1,7 +1,7 @@
 import { estTableModule } from '../catalogue/modules';
 import { db } from './base';
 import { instantIso, nouvelUuid } from './empreinte';
-import { EtatModifie, ecrireEnSerie } from './ecriture';
+import { EtatModifie, ecrireEnSerie, ecrireLotEnSerie } from './ecriture';
 import { cleMarqueur, ecrireMarqueurs, fusionnerListes, lireValeurMarqueurs, listeMarqueurs } from './marqueurs';
 import { META_MARQUEURS } from './clesStockage';
 import type { FicheModule, MarqueurSuppression } from './types';
@@ -70,12 +70,77 @@ export async function enregistrerFiche(
   });
 }
 
+/**
+ * Enregistre plusieurs fiches d'une table en une seule transaction (import en masse) : mêmes règles que
+ * enregistrerFiche pour chacune, une entrée de journal par fiche, tout le lot ou rien.
+ */
+export async function enregistrerFichesEnLot(
+  table: string,
+  lignes: readonly Readonly<Record<string, unknown>>[],
+  utilisateur: string,
+  formation = false,
+): Promise<FicheModule[]> {
+  verifierTableModule(table);
+  if (lignes.length === 0) return [];
+  const demandes = lignes.map((valeurs) => ({ valeurs, id: texteOuVide(valeurs.id) || nouvelUuid(), opUuid: texteOuVide(valeurs.op_uuid) || nouvelUuid() }));
+  const ids = demandes.map((d) => d.id);
+  const fiches = db.fiches(table);
+  return ecrireLotEnSerie<FicheModule[]>({
+    tables: [table, 'meta'],
+    utilisateur,
+    preparer: async () => {
+      const instant = instantIso();
+      const stockees = new Map<string, FicheModule>();
+      for (const f of await fiches.bulkGet(ids)) if (f) stockees.set(f.id, f);
+      const resultat: FicheModule[] = [];
+      const aEcrire = new Map<string, FicheModule>();
+      const journaux = [];
+      for (const { valeurs, id, opUuid } of demandes) {
+        const stockee = aEcrire.get(id) ?? stockees.get(id);
+        if (stockee && stockee.op_uuid === opUuid) {
+          resultat.push(stockee);
+          continue;
+        }
+        const version = (Number(stockee?.version_enregistrement) || 0) + 1;
+        const fiche: FicheModule = {
+          ...stockee,
+          ...valeurs,
+          id,
+          op_uuid: opUuid,
+          version_enregistrement: version,
+          cree_le: stockee?.cree_le ?? instant,
+          modifie_le: instant,
+          est_exemple: (valeurs.est_exemple ?? stockee?.est_exemple) === true,
+          est_formation: formation === true,
+        };
+        aEcrire.set(id, fiche);
+        resultat.push(fiche);
+        if (!formation) journaux.push({ action: stockee ? 'MODIFICATION' as const : 'CREATION' as const, cible: `${table}:${id}`, details: `version=${version}` });
+      }
+      return {
+        journaux,
+        ecrire: async () => {
+          const relues = await fiches.bulkGet(ids);
+          if (relues.some((f, i) => !memeEtat(f, stockees.get(ids[i])))) throw new EtatModifie();
+          await fiches.bulkPut([...aEcrire.values()]);
+          if (!formation) await retirerMarqueurs(table, aEcrire.keys());
+          return resultat;
+        },
+      };
+    },
+  });
+}
+
 /** Retire le marqueur de la fiche ; la liste n'est réécrite que si un marqueur a été retiré. */
-async function retirerMarqueur(table: string, id: string): Promise<void> {
+function retirerMarqueur(table: string, id: string): Promise<void> {
+  return retirerMarqueurs(table, [id]);
+}
+
+async function retirerMarqueurs(table: string, ids: Iterable<string>): Promise<void> {
   const valeur = await lireValeurMarqueurs();
   if (!Array.isArray(valeur)) return;
-  const cle = cleMarqueur(table, id);
-  const restants = valeur.filter((m) => !(m && typeof m === 'object' && cleMarqueur(String(m.table), String(m.id)) === cle));
+  const cles = new Set([...ids].map((id) => cleMarqueur(table, id)));
+  const restants = valeur.filter((m) => !(m && typeof m === 'object' && cles.has(cleMarqueur(String(m.table), String(m.id)))));
   if (restants.length !== valeur.length) await db.meta.put({ cle: META_MARQUEURS, valeur: restants });
 }
 

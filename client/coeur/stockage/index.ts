@@ -2,7 +2,7 @@
 export { db, ouvrirBase, NOM_BASE, BaseKaloma, SCHEMA_V1, schemaTableModule, nomBase } from './base';
 export * from './types';
 export * from './clesStockage';
-export { enregistrerFiche, supprimerFiches, lireFiches } from './fiches';
+export { enregistrerFiche, enregistrerFichesEnLot, supprimerFiches, lireFiches } from './fiches';
 export { ajouterJournal, verifierJournal } from './journal';
 export type { ResultatVerificationJournal } from './chaine';
 export { lireMarqueurs, fusionnerMarqueurs, appliquerMarqueurs } from './operationsMarqueurs';

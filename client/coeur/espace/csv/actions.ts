@@ -42,12 +42,42 @@ export async function importerCsv(
   const analyse = analyserCsv(texte, ctx.module);
   if (!analyse.ok) return { importees: null, message: analyse.message };
   // Le fichier est lu et découpé en entier avant la première écriture : un fichier illisible ne change rien.
-  let importees = 0;
   const total = analyse.lignes.length;
-  for (let i = 0; i < total; i++) {
-    const r = await sauvegarderFiche(ctx, analyse.lignes[i]);
+  const annoncer = (n: number) => progression(`Import CSV en cours : ${n} / ${total} ligne(s)…`);
+  if (ctx.collaborateur && !ctx.formation) return importerLigneParLigne(ctx, analyse.lignes, annoncer);
+  let importees = 0;
+  for (let debut = 0; debut < total; debut += TAILLE_LOT) {
+    const lot = analyse.lignes.slice(debut, debut + TAILLE_LOT);
+    try {
+      const { enregistrerFichesEnLot } = await import('../../stockage');
+      await enregistrerFichesEnLot(ctx.module.table, lot, ctx.utilisateur, ctx.formation);
+    } catch (e) {
+      // Les lots déjà écrits restent entiers ; celui-ci n'a rien écrit.
+      return { importees, message: `${messageImport(importees)} Import interrompu à la ligne ${debut + 1} : ${texteErreur(e)}` };
+    }
+    importees += lot.length;
+    annoncer(importees);
+    await laisserRespirer();
+  }
+  return { importees, message: messageImport(importees) };
+}
+
+/** Lignes écrites par transaction : assez pour amortir IndexedDB, assez peu pour garder la page fluide. */
+export const TAILLE_LOT = 250;
+
+const laisserRespirer = () => new Promise<void>((ok) => setTimeout(ok, 0));
+
+/** Mode collaborateur : chaque ligne est une soumission à l'appareil maître, comme une saisie. */
+async function importerLigneParLigne(
+  ctx: ContexteModule,
+  lignes: readonly Record<string, unknown>[],
+  annoncer: (n: number) => void,
+): Promise<{ importees: number; message: string }> {
+  let importees = 0;
+  for (let i = 0; i < lignes.length; i++) {
+    const r = await sauvegarderFiche(ctx, lignes[i]);
     if (r.ok) importees++;
-    if (i % 100 === 99) progression(`Import CSV en cours : ${i + 1} / ${total} ligne(s)…`);
+    if (i % 100 === 99) annoncer(i + 1);
   }
   return { importees, message: messageImport(importees) };
 }
