@@ -66,7 +66,7 @@ export function Entete({ navigation, telephone, permissions, modeCollaborateur, 
         <button
           type="button"
           className={`kaloma-btn kaloma-mobile-tablet-only kaloma-entete-modules${navigation.menuModulesOuvert ? ' actif' : ''}`}
-          aria-label="Menu principal"
+          aria-label="Modules — Menu principal"
           aria-expanded={navigation.menuModulesOuvert}
           onClick={navigation.basculerMenuModules}
         >

@@ -216,7 +216,7 @@ export function ApercuA4(p: ProprietesApercuA4) {
         aria-label={`Aperçu A4 : ${p.titre}`}
       >
         <div className="kaloma-apercu-haut">
-          <button ref={retour} type="button" className="kaloma-btn" aria-label="Fermer l'aperçu et revenir" onClick={onFermer}>
+          <button ref={retour} type="button" className="kaloma-btn" aria-label="Retour — Fermer l'aperçu et revenir" onClick={onFermer}>
             <Icone nom="chevron-gauche" taille={18} />
             Retour
           </button>
@@ -264,7 +264,8 @@ export function ApercuA4(p: ProprietesApercuA4) {
             </button>
           </span>
         </div>
-        <div className="kaloma-apercu-scene" ref={scene}>
+        {/* Zone défilante atteignable au clavier (flèches) quand la page déborde. */}
+        <div className="kaloma-apercu-scene" ref={scene} tabIndex={0} role="region" aria-label="Page de l'aperçu">
           <div className="kaloma-apercu-cadre" style={{ width: cadre.largeur, height: cadre.hauteur }}>
             <div
               ref={feuille}

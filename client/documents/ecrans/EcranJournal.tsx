@@ -45,7 +45,7 @@ export function EcranJournal({ permissions, modeCollaborateur }: ProprietesEcran
         </button>
       </div>
       {message && <LigneMessage message={message} fermer={() => setMessage('')} />}
-      <div className="kaloma-table-cadre">
+      <div className="kaloma-table-cadre" tabIndex={0} role="region" aria-label="Entrées du journal">
         <table className="kaloma-table">
           <thead>
             <tr>

@@ -1,0 +1,128 @@
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, expect, test } from 'vitest';
+import { ouvrirNavigateur, servirDist, type ServeurStatique } from '../outils/navigateur';
+import { attendreDemarrage, creerProprietaire, PIN } from '../shell/pages';
+import { violationsGraves, type Violation } from './axe';
+
+// Balayage d'accessibilité : chaque écran, thèmes clair et sombre, téléphone et bureau.
+// Un état est atteint depuis le précédent, comme le ferait un utilisateur.
+
+let serveur: ServeurStatique;
+beforeAll(async () => {
+  serveur = await servirDist();
+});
+afterAll(async () => serveur?.fermer());
+
+const GABARITS = [
+  { nom: 'telephone', largeur: 390, hauteur: 844, tactile: true },
+  { nom: 'bureau', largeur: 1440, hauteur: 900, tactile: false },
+] as const;
+
+type Gabarit = (typeof GABARITS)[number];
+
+/** Écran secondaire : barre latérale sur bureau, menu principal sur téléphone. */
+async function allerA(page: Page, g: Gabarit, bureau: string, menu: string): Promise<void> {
+  if (g.nom === 'bureau') {
+    await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: bureau, exact: true }).click();
+  } else {
+    await page.getByRole('button', { name: /^Modules/ }).first().click();
+    await page.getByRole('navigation', { name: 'Menu principal' }).getByRole('button', { name: menu, exact: true }).click();
+  }
+  await page.locator('.kaloma-contenu h2').first().waitFor();
+}
+
+async function accueil(page: Page): Promise<void> {
+  await page.getByRole('button', { name: /Accueil/ }).first().click();
+  await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();
+}
+
+/** États parcourus dans l'ordre ; chacun part de l'état laissé par le précédent. */
+const ETATS: { nom: string; atteindre: (page: Page, g: Gabarit) => Promise<void> }[] = [
+  { nom: 'mise en route', atteindre: async (page) => attendreDemarrage(page) },
+  { nom: 'mise en route — structure', atteindre: async (page) => page.getByRole('button', { name: 'Configurer ma structure' }).click() },
+  {
+    nom: 'tableau de bord',
+    atteindre: async (page) => {
+      await page.getByRole('button', { name: 'Précédent' }).click();
+      await creerProprietaire(page);
+      await page.getByRole('button', { name: 'Charger des exemples (5 modules)' }).click();
+      await page.getByText(/exemples? chargé/i).first().waitFor().catch(() => undefined);
+    },
+  },
+  {
+    nom: 'espace — liste',
+    atteindre: async (page) => {
+      await page.locator('.kaloma-acces-module').first().click();
+      await page.locator('.kaloma-tableau-fiches tbody tr:not(.kaloma-espaceur)').first().waitFor();
+    },
+  },
+  {
+    nom: 'espace — fiche',
+    atteindre: async (page) => {
+      await page.locator('.kaloma-tableau-fiches tbody tr:not(.kaloma-espaceur)').first().getByRole('button', { name: 'Ouvrir' }).click();
+      await page.getByRole('button', { name: 'Modifier' }).first().waitFor();
+    },
+  },
+  {
+    nom: 'espace — formulaire',
+    atteindre: async (page) => {
+      await page.getByRole('button', { name: 'Modifier' }).first().click();
+      await page.getByRole('heading', { name: /^Modifier — / }).waitFor();
+    },
+  },
+  {
+    nom: 'espace — aperçu A4',
+    atteindre: async (page) => {
+      await page.getByRole('button', { name: /^Annuler|^Retour/ }).first().click();
+      await page.getByRole('button', { name: /^Quitter sans enregistrer/ }).click({ timeout: 2000 }).catch(() => undefined);
+      await page.locator('.kaloma-tableau-fiches').waitFor();
+      const outils = page.getByRole('button', { name: /^Outils/ });
+      if (await outils.isVisible()) await outils.click();
+      await page.getByRole('button', { name: 'Aperçu', exact: true }).click();
+      await page.getByRole('dialog', { name: /^Aperçu A4/ }).waitFor();
+    },
+  },
+  {
+    nom: 'journal',
+    atteindre: async (page, g) => {
+      await page.keyboard.press('Escape');
+      await page.getByRole('dialog', { name: /^Aperçu A4/ }).waitFor({ state: 'detached' });
+      if (g.nom === 'bureau') await accueil(page);
+      await allerA(page, g, 'Audit', 'Journal SHA-256');
+      await page.getByRole('button', { name: "Vérifier l'intégrité SHA-256" }).click();
+    },
+  },
+  { nom: 'aide', atteindre: async (page, g) => allerA(page, g, 'Aide', 'Aide interactive') },
+  { nom: 'à propos', atteindre: async (page, g) => allerA(page, g, 'À propos', 'À propos') },
+  {
+    nom: 'verrouillage',
+    atteindre: async (page) => {
+      await page.getByRole('button', { name: 'Verrouiller la session' }).click();
+      await page.getByLabel('Code PIN (6 chiffres) *').waitFor();
+    },
+  },
+];
+
+for (const g of GABARITS) {
+  for (const theme of ['clair', 'sombre'] as const) {
+    test(`axe : aucune violation grave, ${g.nom}, thème ${theme}`, async () => {
+      const session = await ouvrirNavigateur({ largeur: g.largeur, hauteur: g.hauteur, tactile: g.tactile });
+      const { page } = session;
+      const fautes: Record<string, Violation[]> = {};
+      try {
+        await page.addInitScript((t) => localStorage.setItem('kaloma-theme', t), theme);
+        await page.goto(serveur.url);
+        for (const etat of ETATS) {
+          await etat.atteindre(page, g);
+          await page.waitForTimeout(150);
+          const v = await violationsGraves(page);
+          if (v.length) fautes[etat.nom] = v;
+        }
+        await page.getByLabel('Code PIN (6 chiffres) *').fill(PIN);
+      } finally {
+        await session.fermer();
+      }
+      expect(fautes).toEqual({});
+    });
+  }
+}
