@@ -19,6 +19,7 @@ export function prechargerEcrans(): void {
 
 const EcranJournal = lazy(() => import('../documents/ecrans/EcranJournal').then((m) => ({ default: m.EcranJournal })));
 const EcranAide = lazy(() => import('../documents/ecrans/EcranAide').then((m) => ({ default: m.EcranAide })));
+const EquipeProvisoire = lazy(() => import('./EquipeProvisoire').then((m) => ({ default: m.EquipeProvisoire })));
 const EcranAPropos = lazy(() => import('../documents/ecrans/EcranAPropos').then((m) => ({ default: m.EcranAPropos })));
 
 export interface ProprietesEcrans {
@@ -48,8 +49,9 @@ function Ecran({ ecran, accueil, espace, secondaire }: ProprietesEcrans): ReactN
       return <EcranAide {...secondaire} />;
     case 'apropos':
       return <EcranAPropos />;
-    case 'parametres':
     case 'equipe':
+      return <EquipeProvisoire {...secondaire} />;
+    case 'parametres':
     case 'formation':
       return <EcranTitre titre={DESTINATIONS[ecran].titreDefaut} />;
   }

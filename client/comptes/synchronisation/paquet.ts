@@ -1,0 +1,73 @@
+// Format du paquet de synchronisation : construction à l'export, contrôle complet avant tout import.
+import { catalogue } from '../../coeur/catalogue';
+import type { FicheModule, MarqueurSuppression } from '../../coeur/stockage/types';
+
+export const VERSION_FORMAT = 1;
+export const TYPE_PAQUET = 'application/json';
+/** Préfixe court de l'application dans les noms de fichiers. */
+const PREFIXE_APP = 'PTM';
+
+export const MESSAGE_PAQUET_INVALIDE = 'Fichier de synchronisation invalide.';
+
+export interface PaquetSync {
+  version_format: number;
+  appareil_emetteur: string;
+  genere_le: string;
+  tables: Record<string, FicheModule[]>;
+  tombstones: MarqueurSuppression[];
+}
+
+/** Paquet lu et contrôlé : les tables de module présentes sous forme de liste, dans l'ordre du catalogue. */
+export interface PaquetLu {
+  tables: { table: string; fiches: FicheModule[] }[];
+  marqueurs: unknown[];
+}
+
+export function nomFichierPaquet(ms: number): string {
+  return `sync-${PREFIXE_APP.toLowerCase()}-${ms}.json`;
+}
+
+/** Membres dans l'ordre du format ; fiches de formation écartées, fiches d'exemple gardées, fiches entières. */
+export function construirePaquet(
+  tables: Readonly<Record<string, readonly FicheModule[]>>,
+  marqueurs: readonly MarqueurSuppression[],
+  appareil: string,
+  instant: string,
+): PaquetSync {
+  const sansFormation: Record<string, FicheModule[]> = {};
+  for (const { table } of catalogue) sansFormation[table] = (tables[table] ?? []).filter((f) => f.est_formation !== true);
+  return {
+    version_format: VERSION_FORMAT,
+    appareil_emetteur: appareil,
+    genere_le: instant,
+    tables: sansFormation,
+    tombstones: marqueurs.map((m) => ({ table: m.table, id: m.id, deleted_at: m.deleted_at, deleted_by: m.deleted_by })),
+  };
+}
+
+const estObjet = (v: unknown): v is Record<string, unknown> => v !== null && typeof v === 'object' && !Array.isArray(v);
+const estFiche = (v: unknown): v is FicheModule => estObjet(v) && typeof v.id === 'string' && v.id !== '';
+
+/**
+ * Tout le paquet est contrôlé avant la première écriture : un fichier qui n'a pas la forme annoncée
+ * (JSON illisible, `tables` qui n'est pas un objet, fiche sans `id` texte, marqueur qui n'est pas un objet) rend null.
+ */
+export function lirePaquet(texte: string): PaquetLu | null {
+  let brut: unknown;
+  try {
+    brut = JSON.parse(texte);
+  } catch {
+    return null;
+  }
+  if (!estObjet(brut) || !estObjet(brut.tables)) return null;
+  const tables: PaquetLu['tables'] = [];
+  for (const { table } of catalogue) {
+    const fiches = brut.tables[table];
+    if (!Array.isArray(fiches)) continue;
+    if (!fiches.every(estFiche)) return null;
+    tables.push({ table, fiches });
+  }
+  const marqueurs = Array.isArray(brut.tombstones) ? brut.tombstones : [];
+  if (!marqueurs.every(estObjet)) return null;
+  return { tables, marqueurs };
+}
