@@ -22,8 +22,14 @@ export function DialogueConflit({ conflits, contexte, retirer, reporter, surMess
   const [enCours, setEnCours] = useState(false);
   const enCoursRef = useRef(false);
   const premierBouton = useRef<HTMLButtonElement>(null);
+  const cadre = useRef<HTMLDivElement>(null);
   const conflit = conflits[0];
-  useEffect(() => premierBouton.current?.focus(), [conflit]);
+  useEffect(() => {
+    premierBouton.current?.focus();
+    // La première différence est amenée dans le cadre du tableau, même quand elle est loin en bas.
+    const ligne = cadre.current?.querySelector<HTMLElement>('tr[data-differe]');
+    if (ligne && cadre.current) cadre.current.scrollTop = Math.max(0, ligne.offsetTop - cadre.current.clientHeight / 3);
+  }, [conflit]);
   if (!conflit) return null;
 
   const choisir = async (choix: ChoixConflit) => {
@@ -51,7 +57,7 @@ export function DialogueConflit({ conflits, contexte, retirer, reporter, surMess
           <span className={`kaloma-badge ${conflit.source === 'wifi' ? 'rouge' : 'orange'}`}>{badgeSource(conflit)}</span>
         </p>
         <p>{TEXTE_CONFLIT}</p>
-        <div className="kaloma-table-cadre kaloma-conflit-cadre">
+        <div ref={cadre} className="kaloma-table-cadre kaloma-conflit-cadre">
           <table className="kaloma-table kaloma-conflit-table">
             <thead>
               <tr>
