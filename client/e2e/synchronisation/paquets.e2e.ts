@@ -122,6 +122,16 @@ test('deux postes : paquets par fichiers, suppression propagée, conflit arbitr�
   expect(await differentes.locator('th, td').allTextContents()).toEqual(['Statut cohorte', 'À relancer', 'Transférée']);
   if (captures) await b.screenshot({ path: join(captures, 'dialogue-conflit.png') });
 
+  // Le retour global reporte tout sans rien appliquer et reste sur l'écran ; un nouvel import ramène le conflit.
+  await b.evaluate(() => {
+    window.__kalomaBackHandled = false;
+    window.dispatchEvent(new Event('kaloma-back'));
+  });
+  await dialogue.waitFor({ state: 'detached' });
+  await b.getByRole('button', { name: 'Importer paquet sync (.json)' }).waitFor();
+  expect(await importer(b, p2)).toBe('Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 1 conflit(s) à arbitrer.');
+  await dialogue.waitFor();
+
   // B garde sa version : elle repart vers A avec une version au-dessus des deux.
   await dialogue.getByRole('button', { name: 'Garder ma version locale' }).click();
   await dialogue.waitFor({ state: 'detached' });
