@@ -21,6 +21,7 @@ import { useDisposition } from './useDisposition';
 import { useNavigation } from './useNavigation';
 import { useConflits } from './useConflits';
 import { CoucheConflits } from '../comptes/synchronisation/CoucheConflits';
+import { useEtatPartage } from './useEtatPartage';
 import '../documents/style/kaloma.css';
 import './shell.css';
 
@@ -56,6 +57,19 @@ export function App() {
       .catch(() => undefined);
   }, []);
 
+  const rechargerComptes = useCallback(() => {
+    chargerDemarrage()
+      .then((m) => m.lireComptes())
+      .then(setComptes, () => undefined);
+  }, []);
+  const { partage, initialiser: initialiserPartage } = useEtatPartage({
+    structure,
+    definirStructure: setStructure,
+    modeCollaborateur,
+    recompter,
+    rechargerComptes,
+  });
+
   const navigation = useNavigation({
     permissions,
     modeCollaborateur,
@@ -78,6 +92,7 @@ export function App() {
         setRaison(d.raisonVerrou);
         setStructure(d.structure);
         setComptages(d.comptages);
+        initialiserPartage(d.invitations, d.etatServeur);
         setDonnees(d);
       })
       .catch((e) => setErreurDemarrage(`Erreur au démarrage : ${texteErreur(e)}`));
@@ -230,7 +245,10 @@ export function App() {
             setModeFormation(true);
             navigation.ouvrirModule(moduleId);
           },
-          surDonneesModifiees: recompter,
+          surDonneesModifiees: () => {
+            recompter();
+            void partage?.echangerMaintenant();
+          },
         }}
         secondaire={{
           compte,
@@ -242,6 +260,7 @@ export function App() {
           allerA: navigation.allerA,
           recompter,
           conflits,
+          partage: partage ?? undefined,
         }}
       />
     </Coquille>

@@ -6,6 +6,7 @@ import type { Compte } from '../droits/compte';
 import type { Permissions, Role } from '../droits/roles';
 import type { Ecran } from './destinations';
 import type { ContratConflits } from './conflits';
+import type { EtatPartage } from './etatPartage';
 
 export type SousVue = 'liste' | 'formulaire' | 'fiche';
 
@@ -75,4 +76,6 @@ export interface ProprietesEcranSecondaire {
   recompter(): void;
   /** Liste des conflits en attente du shell (imports de paquets). */
   conflits?: ContratConflits;
+  /** État tenu par le shell (invitations, partage sur le réseau local, structure en usage) ; absent avant le démarrage. */
+  partage?: EtatPartage;
 }
