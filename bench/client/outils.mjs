@@ -8,7 +8,7 @@ import { fileURLToPath } from 'node:url';
 
 export const RACINE_CLIENT = fileURLToPath(new URL('../../client/', import.meta.url));
 const { chromium } = createRequire(join(RACINE_CLIENT, 'package.json'))('playwright-core');
-const DIST = join(RACINE_CLIENT, 'dist');
+const DIST = process.env.KALOMA_DIST ?? join(RACINE_CLIENT, 'dist');
 const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml', '.png': 'image/png' };
 
 export function servirDist() {

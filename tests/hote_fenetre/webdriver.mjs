@@ -49,6 +49,13 @@ async function requete(methode, url, corps) {
   return json.value;
 }
 
+// Référence d'élément W3C rendue par un script.
+const CLE_ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+function idElement(element) {
+  if (!element || !element[CLE_ELEMENT]) throw new Error(`élément introuvable : ${JSON.stringify(element)}`);
+  return element[CLE_ELEMENT];
+}
+
 export async function ouvrirSession(pilote, binaire, nomNavigateur) {
   const valeur = await requete('POST', `${pilote.base}/session`, {
     capabilities: {
@@ -65,6 +72,10 @@ export async function ouvrirSession(pilote, binaire, nomNavigateur) {
     script: (source, args = []) => requete('POST', `${url}/execute/sync`, { script: source, args }),
     scriptAsync: (source, args = []) => requete('POST', `${url}/execute/async`, { script: source, args }),
     rectangle: () => requete('GET', `${url}/window/rect`),
+    cliquer: (element) => requete('POST', `${url}/element/${idElement(element)}/click`, {}),
+    saisir: (element, texte) => requete('POST', `${url}/element/${idElement(element)}/value`, { text: texte }),
+    // Tout sélectionner puis effacer au clavier : la page reçoit de vrais événements de saisie.
+    vider: (element) => requete('POST', `${url}/element/${idElement(element)}/value`, { text: '\uE009a\uE000\uE003' }),
     redimensionner: (width, height) => requete('POST', `${url}/window/rect`, { width, height }),
     fermer: () => requete('DELETE', url),
   };
