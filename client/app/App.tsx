@@ -239,6 +239,7 @@ export function App() {
           devise: structure.devise,
           structure,
           modeFormation,
+          entree: navigation.entreeModule,
           surFormulaireModifie: navigation.signalerFormulaireModifie,
           surSousVue: navigation.signalerSousVue,
           surPratiquer: (moduleId) => {

@@ -21,6 +21,8 @@ export interface Navigation {
   etat: EtatNavigation;
   sousVue: SousVue;
   titreSousVue: string;
+  /** Augmente à chaque ouverture d'un module, y compris celui qui est déjà affiché. */
+  entreeModule: number;
   formulaireModifie: boolean;
   navigationEnAttente: boolean;
   menuModulesOuvert: boolean;
@@ -52,6 +54,7 @@ export function useNavigation(options: OptionsNavigation): Navigation {
   const [etat, setEtat] = useState<EtatNavigation>({ ecran: 'accueil', moduleId: catalogue[0].id, pile: [] });
   const [sousVue, setSousVue] = useState<SousVue>('liste');
   const [titreSousVue, setTitreSousVue] = useState('');
+  const [entreeModule, setEntreeModule] = useState(0);
   const [formulaireModifie, setFormulaireModifie] = useState(false);
   const [enAttente, setEnAttente] = useState<(() => void) | null>(null);
   const [menuModulesOuvert, setMenuModules] = useState(false);
@@ -111,6 +114,7 @@ export function useNavigation(options: OptionsNavigation): Navigation {
     (moduleId: string) => {
       garder(() => {
         changerEtat(ouvrirModulePur(ref.current.etat, moduleId));
+        setEntreeModule((n) => n + 1);
         setSousVue('liste');
         setFormulaireModifie(false);
         ref.current.formulaireModifie = false;
@@ -170,6 +174,7 @@ export function useNavigation(options: OptionsNavigation): Navigation {
     etat,
     sousVue,
     titreSousVue,
+    entreeModule,
     formulaireModifie,
     navigationEnAttente: enAttente !== null,
     menuModulesOuvert,

@@ -36,6 +36,11 @@ export interface ProprietesEspaceModule {
   devise: string;
   structure: Structure;
   modeFormation: boolean;
+  /**
+   * Numéro d'ouverture du module, augmenté à chaque fois qu'on le choisit (même s'il est déjà affiché) :
+   * l'espace revient alors vraiment à sa liste.
+   */
+  entree?: number;
   /** Mode collaborateur : tables reçues de l'appareil maître, par nom de table. */
   tablesCollaborateur?: Readonly<Record<string, readonly FicheModule[]>>;
   /** Mode collaborateur : soumet un changement à l'appareil maître. */

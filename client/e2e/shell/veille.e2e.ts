@@ -1,4 +1,4 @@
-import { afterAll, afterEach, beforeAll, test } from 'vitest';
+import { afterAll, afterEach, beforeAll, expect, test } from 'vitest';
 import { ouvrirNavigateur, servirDist, type ServeurStatique, type Session } from '../outils/navigateur';
 import { attendreDemarrage, creerProprietaire, deverrouiller, PIN } from './pages';
 
@@ -48,4 +48,42 @@ test('veille : verrou automatique après 15 minutes sans geste, pas avant', asyn
   await avancerSansMinuteurs(16);
   await visibilite('visible');
   await page.getByText('Verrouillage automatique après 15 minutes en arrière-plan.').waitFor();
+});
+
+test('veille pendant une modification : la saisie n’est pas perdue, elle est proposée à la réouverture de la fiche', async () => {
+  session = await ouvrirNavigateur({ largeur: 1440, hauteur: 900 });
+  const { page } = session;
+  await page.clock.install();
+  await page.goto(serveur.url);
+  await attendreDemarrage(page);
+  await creerProprietaire(page);
+  await page.getByRole('button', { name: 'Charger des exemples (5 modules)' }).click();
+  const barre = page.getByRole('navigation', { name: 'Navigation principale' });
+  await barre.getByRole('button', { name: /^Dossiers mères/ }).click();
+  await page.getByRole('button', { name: 'Modifier' }).first().click();
+  await page.getByRole('heading', { name: 'Modifier — Dossier mère' }).waitFor();
+  const centre = page.locator('#champ-centre_suivi');
+  const stocke = await centre.inputValue();
+  await centre.fill('CSI Poto-Poto — saisie longue');
+
+  await page.clock.runFor('15:30');
+  await page.getByText("Verrouillage automatique après 15 minutes d'inactivité.").waitFor();
+  await deverrouiller(page, PIN);
+  await page.getByRole('heading', { name: /^Tableau de bord/ }).waitFor();
+
+  await barre.getByRole('button', { name: /^Dossiers mères/ }).click();
+  await page.getByRole('button', { name: 'Modifier' }).first().click();
+  const offre = page.getByRole('status').filter({ hasText: 'saisie non enregistrée' });
+  await offre.waitFor();
+  expect(await centre.inputValue()).toBe(stocke);
+  await offre.getByRole('button', { name: 'Reprendre la saisie' }).click();
+  expect(await centre.inputValue()).toBe('CSI Poto-Poto — saisie longue');
+  await page.getByRole('button', { name: 'Mettre à jour' }).click();
+  await page.getByText('Modifications enregistrées.').waitFor();
+
+  // Une fois enregistrée, la copie n'est plus proposée.
+  await page.getByRole('button', { name: 'Modifier' }).first().click();
+  await page.getByRole('heading', { name: 'Modifier — Dossier mère' }).waitFor();
+  expect(await centre.inputValue()).toBe('CSI Poto-Poto — saisie longue');
+  expect(await offre.count()).toBe(0);
 });

@@ -6,7 +6,15 @@ import type { Fiche } from '../../espace/liste/types';
 import type { ContexteModule } from '../../espace/types';
 import { ChampSaisie } from './ChampSaisie';
 import { DialogueQuitter } from './DialogueQuitter';
-import { cleBrouillonModule, ecrireBrouillon, effacerBrouillon, lireBrouillon } from './brouillon';
+import {
+  cleBrouillonModule,
+  cleCopieModification,
+  ecrireBrouillon,
+  ecrireCopieModification,
+  effacerBrouillon,
+  lireBrouillon,
+  lireCopieModification,
+} from './brouillon';
 import { erreursFormulaire, valeursEdition, valeursNouvelleFiche, type Valeurs } from './valeurs';
 import './formulaire.css';
 
@@ -37,6 +45,9 @@ export const Formulaire = forwardRef<PoigneeFormulaire, Proprietes>(function For
     p.fiche ? valeursEdition(module, p.fiche) : valeursNouvelleFiche(module, lireBrouillon(cleBrouillon)),
   );
   const versionOuverture = useRef(p.fiche ? Number(p.fiche.version_enregistrement) || 1 : undefined);
+  const cleCopie = p.fiche ? cleCopieModification(module.id, formation, String(p.fiche.id)) : null;
+  // Saisie d'une modification laissée sans enregistrement (verrouillage…) : proposée, jamais imposée.
+  const [copieProposee, setCopieProposee] = useState(() => (cleCopie ? lireCopieModification(cleCopie) : null));
   const [erreurs, setErreurs] = useState<Record<string, string>>({});
   const [sale, setSale] = useState(false);
   const [dialogue, setDialogue] = useState(false);
@@ -54,11 +65,30 @@ export const Formulaire = forwardRef<PoigneeFormulaire, Proprietes>(function For
     const nouvelles = evaluerCalcules(module, { ...valeurs, [cle]: valeur });
     setValeurs(nouvelles);
     if (erreurs[cle]) setErreurs(({ [cle]: _retiree, ...reste }) => reste);
-    if (!sale) marquerSale(true);
+    // Annoncé à chaque frappe : si le shell a effacé son drapeau, la garde se réarme.
+    marquerSale(true);
     if (!edition) ecrireBrouillon(cleBrouillon, nouvelles);
+    else if (cleCopie) {
+      ecrireCopieModification(cleCopie, { version: versionOuverture.current ?? 1, valeurs: nouvelles });
+      setCopieProposee(null);
+    }
+  };
+
+  const oublierCopie = () => {
+    if (cleCopie) effacerBrouillon(cleCopie);
+    setCopieProposee(null);
+  };
+
+  const reprendreCopie = () => {
+    if (!copieProposee || !p.fiche) return;
+    setValeurs(evaluerCalcules(module, { ...copieProposee.valeurs, id: p.fiche.id }));
+    setCopieProposee(null);
+    marquerSale(true);
   };
 
   const quitterSansEnregistrer = () => {
+    // Une copie encore proposée (ni reprise ni ignorée) reste pour la prochaine ouverture.
+    if (!copieProposee) oublierCopie();
     setDialogue(false);
     marquerSale(false);
     p.surQuitter();
@@ -91,6 +121,7 @@ export const Formulaire = forwardRef<PoigneeFormulaire, Proprietes>(function For
       return;
     }
     if (!edition) effacerBrouillon(cleBrouillon);
+    oublierCopie();
     setDialogue(false);
     marquerSale(false);
     p.surEnregistre(r.record, r.message || (edition ? 'Modifications enregistrées.' : 'Enregistrement créé avec succès.'));
@@ -127,6 +158,21 @@ export const Formulaire = forwardRef<PoigneeFormulaire, Proprietes>(function For
           </button>
         )}
       </div>
+      {copieProposee && (
+        <div className="kaloma-formulaire-copie" role="status">
+          <span>
+            {copieProposee.version === versionOuverture.current
+              ? 'Une saisie non enregistrée de cette fiche a été conservée (session verrouillée ou formulaire fermé).'
+              : 'Une saisie non enregistrée de cette fiche a été conservée, mais la fiche a changé depuis : vérifiez avant de la reprendre.'}
+          </span>
+          <button type="button" className="kaloma-btn primaire" onClick={reprendreCopie}>
+            Reprendre la saisie
+          </button>
+          <button type="button" className="kaloma-btn" onClick={oublierCopie}>
+            Ignorer
+          </button>
+        </div>
+      )}
       <div className="kaloma-grille-formulaire" data-agencement-adaptatif="1">
         {module.champs.map((champ) => (
           <ChampSaisie

@@ -31,3 +31,25 @@ export function effacerBrouillon(cle: string): void {
     // idem
   }
 }
+
+/**
+ * Copie de la saisie d'une fiche existante : un verrouillage (ou toute fermeture imprévue) démonte le
+ * formulaire sans rien enregistrer ; la copie est proposée quand la fiche est rouverte.
+ */
+export interface CopieModification {
+  version: number;
+  valeurs: Valeurs;
+}
+
+export const cleCopieModification = (idModule: string, formation: boolean, idFiche: string) =>
+  `${cleBrouillonModule(idModule, formation)}-fiche-${idFiche}`;
+
+export function lireCopieModification(cle: string): CopieModification | null {
+  const brut = lireBrouillon(cle);
+  if (!brut || typeof brut.version !== 'number' || !brut.valeurs || typeof brut.valeurs !== 'object' || Array.isArray(brut.valeurs)) return null;
+  return { version: brut.version, valeurs: brut.valeurs as Valeurs };
+}
+
+export function ecrireCopieModification(cle: string, copie: CopieModification): void {
+  ecrireBrouillon(cle, { ...copie });
+}
