@@ -22,6 +22,7 @@ import { useNavigation } from './useNavigation';
 import { useConflits } from './useConflits';
 import { CoucheConflits } from '../comptes/synchronisation/CoucheConflits';
 import { useEtatPartage } from './useEtatPartage';
+import { useFicheDemandee } from './useFicheDemandee';
 import '../documents/style/kaloma.css';
 import './shell.css';
 
@@ -79,6 +80,7 @@ export function App() {
     },
     fermerCoucheShell: () => conflits.reporter(),
   });
+  const ficheDemandee = useFicheDemandee(navigation);
 
   useEffect(() => {
     appliquerTheme(lireTheme());
@@ -250,6 +252,8 @@ export function App() {
             recompter();
             void partage?.echangerMaintenant();
           },
+          ficheDemandee: ficheDemandee.ficheDemandee,
+          surFicheDemandeeOuverte: ficheDemandee.consommer,
         }}
         secondaire={{
           compte,
@@ -263,6 +267,7 @@ export function App() {
           conflits,
           partage: partage ?? undefined,
         }}
+        ouvrirFiche={ficheDemandee.ouvrirFiche}
       />
     </Coquille>
   );

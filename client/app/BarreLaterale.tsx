@@ -20,6 +20,12 @@ export function BarreLaterale({ navigation, permissions, modeCollaborateur, larg
           surClic={() => ouvrirModule(m.id)}
         />
       ))}
+      {destinationAutorisee('relances', permissions, modeCollaborateur) && (
+        <EntreeMenu icone="cloche" libelle="Relances" actif={etat.ecran === 'relances'} surClic={() => allerA('relances')} />
+      )}
+      {destinationAutorisee('rapport', permissions, modeCollaborateur) && (
+        <EntreeMenu icone="dashboard" libelle={bureau ? 'Rapport PTME' : 'Rapport'} actif={etat.ecran === 'rapport'} surClic={() => allerA('rapport')} />
+      )}
       {destinationAutorisee('equipe', permissions, modeCollaborateur) && (
         <EntreeMenu icone="equipe" libelle="Équipe" actif={etat.ecran === 'equipe'} surClic={() => allerA('equipe')} />
       )}

@@ -22,6 +22,8 @@ export function MenuPlus({ navigation, permissions, modeCollaborateur, theme, ba
         ))}
         <h2 className="kaloma-menu-section">Administration &amp; Outils</h2>
         <EntreeMenu icone="accueil" libelle="Tableau de bord" actif={etat.ecran === 'accueil'} surClic={() => allerA('accueil', true)} />
+        {autorise('relances') && <EntreeMenu icone="cloche" libelle="Relances" actif={etat.ecran === 'relances'} surClic={() => allerA('relances')} />}
+        {autorise('rapport') && <EntreeMenu icone="dashboard" libelle="Rapport PTME" actif={etat.ecran === 'rapport'} surClic={() => allerA('rapport')} />}
         {autorise('parametres') && <EntreeMenu icone="parametres" libelle="Paramètres" actif={etat.ecran === 'parametres'} surClic={() => allerA('parametres')} />}
         {autorise('equipe') && <EntreeMenu icone="equipe" libelle="Équipe & Wi-Fi" actif={etat.ecran === 'equipe'} surClic={() => allerA('equipe')} />}
         {autorise('journal') && <EntreeMenu icone="journal" libelle="Audit SHA-256" actif={etat.ecran === 'journal'} surClic={() => allerA('journal')} />}

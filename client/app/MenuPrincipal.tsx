@@ -22,6 +22,8 @@ export function MenuPrincipal({ navigation, permissions, modeCollaborateur, them
         {catalogue.map((m) => (
           <EntreeMenu key={m.id} icone={m.icone} libelle={m.nom} actif={etat.ecran === 'module' && etat.moduleId === m.id} surClic={() => ouvrirModule(m.id)} />
         ))}
+        {autorise('relances') && <EntreeMenu icone="cloche" libelle="Relances du jour" actif={etat.ecran === 'relances'} surClic={() => allerA('relances')} />}
+        {autorise('rapport') && <EntreeMenu icone="dashboard" libelle="Rapport PTME" actif={etat.ecran === 'rapport'} surClic={() => allerA('rapport')} />}
         <h2 className="kaloma-menu-section">Administration &amp; Outils</h2>
         {autorise('parametres') && <EntreeMenu icone="parametres" libelle="Paramètres" actif={etat.ecran === 'parametres'} surClic={() => allerA('parametres')} />}
         {autorise('equipe') && <EntreeMenu icone="equipe" libelle="Équipe & Wi-Fi" actif={etat.ecran === 'equipe'} surClic={() => allerA('equipe')} />}

@@ -20,6 +20,8 @@ export function prechargerEcrans(): void {
 const EcranJournal = lazy(() => import('../documents/ecrans/EcranJournal').then((m) => ({ default: m.EcranJournal })));
 const EcranAide = lazy(() => import('../documents/ecrans/EcranAide').then((m) => ({ default: m.EcranAide })));
 const EquipeProvisoire = lazy(() => import('./EquipeProvisoire').then((m) => ({ default: m.EquipeProvisoire })));
+const EcranRelances = lazy(() => import('../documents/suivi/EcranRelances').then((m) => ({ default: m.EcranRelances })));
+const EcranRapport = lazy(() => import('../documents/suivi/EcranRapport').then((m) => ({ default: m.EcranRapport })));
 const EcranAPropos = lazy(() => import('../documents/ecrans/EcranAPropos').then((m) => ({ default: m.EcranAPropos })));
 
 export interface ProprietesEcrans {
@@ -27,6 +29,8 @@ export interface ProprietesEcrans {
   accueil: ProprietesAccueil;
   espace: ProprietesEspaceModule;
   secondaire: ProprietesEcranSecondaire;
+  /** Ouvre une fiche dans l'espace de son module (relances, rapport). */
+  ouvrirFiche(moduleId: string, id: string): void;
 }
 
 export function EcranDestination(proprietes: ProprietesEcrans): ReactNode {
@@ -37,7 +41,7 @@ export function EcranDestination(proprietes: ProprietesEcrans): ReactNode {
   );
 }
 
-function Ecran({ ecran, accueil, espace, secondaire }: ProprietesEcrans): ReactNode {
+function Ecran({ ecran, accueil, espace, secondaire, ouvrirFiche }: ProprietesEcrans): ReactNode {
   switch (ecran) {
     case 'accueil':
       return <Accueil {...accueil} />;
@@ -49,6 +53,10 @@ function Ecran({ ecran, accueil, espace, secondaire }: ProprietesEcrans): ReactN
       return <EcranAide {...secondaire} />;
     case 'apropos':
       return <EcranAPropos />;
+    case 'relances':
+      return <EcranRelances {...secondaire} ouvrirFiche={ouvrirFiche} />;
+    case 'rapport':
+      return <EcranRapport {...secondaire} ouvrirFiche={ouvrirFiche} />;
     case 'equipe':
       return <EquipeProvisoire {...secondaire} />;
     case 'parametres':

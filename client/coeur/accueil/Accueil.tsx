@@ -1,10 +1,11 @@
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { catalogue } from '../catalogue';
 import { paysParCode } from '../structure';
 import { libelleRole } from '../droits/roles';
 import { Icone } from '../icones/Icone';
 import type { ProprietesAccueil } from '../socle/contratsEcrans';
 import { texteErreur } from '../espace/donnees/ecriture';
+import { compterRelancesDuJour } from '../suivi/compterRelances';
 import './accueil.css';
 
 /** Tableau de bord : organisme et session, exemples au premier démarrage, totaux, accès aux cinq modules. */
@@ -17,6 +18,7 @@ export function Accueil(p: ProprietesAccueil) {
   const nom = compte?.nom_complet || compte?.identifiant || '';
   const role = libelleRole(compte?.role);
   const exemplesPossibles = total === 0 && !p.modeCollaborateur && p.permissions.peutEcrire;
+  const relances = useRelancesDuJour(!p.modeCollaborateur, comptages);
 
   const chargerExemples = async () => {
     setEnCours(true);
@@ -73,6 +75,15 @@ export function Accueil(p: ProprietesAccueil) {
           <span className="kaloma-indicateur-libelle">Modules intégrés</span>
           <strong className="kaloma-indicateur-valeur">{catalogue.length}</strong>
         </div>
+        {!p.modeCollaborateur && (
+          <button type="button" className="kaloma-card kaloma-indicateur kaloma-accueil-relances" onClick={() => p.allerA('relances')}>
+            <span className="kaloma-indicateur-libelle">
+              <Icone nom="cloche" taille={18} /> Relances du jour
+            </span>
+            <strong className="kaloma-indicateur-valeur">{relances ?? '…'}</strong>
+            <span className="kaloma-muted">Ouvrir la liste</span>
+          </button>
+        )}
         {p.modeCollaborateur && (
           <div className="kaloma-card kaloma-indicateur">
             <span className="kaloma-indicateur-libelle">Mode collaborateur</span>
@@ -97,4 +108,21 @@ export function Accueil(p: ProprietesAccueil) {
       </div>
     </section>
   );
+}
+
+/** Nombre de relances du jour, recalculé quand les comptages changent (retour au tableau de bord, saisie). */
+function useRelancesDuJour(actif: boolean, comptages: Readonly<Record<string, number>>): number | null {
+  const [nombre, setNombre] = useState<number | null>(null);
+  useEffect(() => {
+    if (!actif) return;
+    let vivant = true;
+    compterRelancesDuJour().then(
+      (n) => vivant && setNombre(n),
+      () => vivant && setNombre(null),
+    );
+    return () => {
+      vivant = false;
+    };
+  }, [actif, comptages]);
+  return nombre;
 }

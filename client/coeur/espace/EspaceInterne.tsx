@@ -102,6 +102,16 @@ export function EspaceInterne(props: ProprietesEspace) {
     [memoriserPosition],
   );
 
+  // Fiche demandée par un autre écran (relances, rapport) : ouverte dès que la liste est chargée.
+  const ficheDemandee = props.ficheDemandee;
+  useEffect(() => {
+    if (!ficheDemandee || liste.chargement) return;
+    const trouvee = liste.fiches.find((f) => String(f.id) === ficheDemandee);
+    if (trouvee) ouvrirFiche(trouvee);
+    else setMessage('Fiche introuvable : elle a peut-être été supprimée.');
+    notifier.current.surFicheDemandeeOuverte?.();
+  }, [ficheDemandee, liste.chargement, liste.fiches, ouvrirFiche]);
+
   const demanderSuppression = useCallback(
     (ids: string[], libelle: string) => {
       if (!droits.peutSupprimer) {

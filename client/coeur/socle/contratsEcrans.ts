@@ -51,6 +51,10 @@ export interface ProprietesEspaceModule {
   /** « S'entraîner sur ce formulaire » : passe en mode formation pour ce module. */
   surPratiquer(moduleId: string): void;
   surDonneesModifiees(): void;
+  /** Fiche à ouvrir dès l'arrivée dans le module (relances, rapport), par `id`. */
+  ficheDemandee?: string;
+  /** La fiche demandée a été ouverte (ou cherchée en vain) : la demande est consommée. */
+  surFicheDemandeeOuverte?(): void;
 }
 
 /** Propriétés du tableau de bord. */

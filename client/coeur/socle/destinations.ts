@@ -1,5 +1,5 @@
 // Table des destinations du shell et de leurs drapeaux de présentation.
-export type Ecran = 'accueil' | 'module' | 'parametres' | 'equipe' | 'journal' | 'formation' | 'aide' | 'apropos';
+export type Ecran = 'accueil' | 'module' | 'parametres' | 'equipe' | 'journal' | 'formation' | 'aide' | 'apropos' | 'relances' | 'rapport';
 
 export interface Destination {
   readonly ecran: Ecran;
@@ -23,6 +23,8 @@ export const DESTINATIONS: Readonly<Record<Ecran, Destination>> = {
   formation: secondaire('formation', 'Formation hors ligne'),
   aide: secondaire('aide', 'Aide interactive'),
   apropos: secondaire('apropos', 'À propos'),
+  relances: secondaire('relances', 'Relances du jour'),
+  rapport: secondaire('rapport', 'Rapport PTME'),
 };
 
 /** Entrée de navigation : l'écran et, pour `module`, l'identifiant du module. */

@@ -215,7 +215,9 @@ export function calculerRelances(tables: TablesModules, aujourdhui: number, opts
   }
 
   lignes.sort(comparerLignes);
-  return { lignes, nonReconnus: base.nonReconnus, datesIllisibles: illisibles };
+  const vues = new Set<string>();
+  const datesIllisibles = illisibles.filter((r) => !vues.has(`${r.moduleId}|${r.id}`) && vues.add(`${r.moduleId}|${r.id}`) !== undefined);
+  return { lignes, nonReconnus: base.nonReconnus, datesIllisibles };
 }
 
 /** Les plus en retard d'abord, puis l'ordre des motifs, puis le code. */

@@ -1,0 +1,130 @@
+import { useEffect, useState } from 'react';
+import { LIBELLES_ETAPES, ORDRE_ETAPES, type CleEtape } from '../../coeur/suivi/cascade';
+import { REGLAGES_DHIS2_VIDES, verifierReglages, type ReglagesDhis2 } from '../../coeur/suivi/dhis2';
+import { texteErreur } from '../../coeur/hote/detection';
+import { LigneMessage } from '../ecrans/LigneMessage';
+import { enregistrerReglagesDhis2, lireReglagesDhis2 } from './donnees';
+import './suivi.css';
+
+export interface ProprietesCarteReglagesDhis2 {
+  /** Identifiant du compte qui enregistre (journal). */
+  utilisateur: string;
+  /** Seuls les rôles qui gèrent les paramètres voient et modifient ces réglages. */
+  peutGererParametres: boolean;
+}
+
+/** Réglages de l'export district : unité d'organisation, ensemble de données et identifiant de chaque étape. */
+export function CarteReglagesDhis2({ utilisateur, peutGererParametres }: ProprietesCarteReglagesDhis2) {
+  const [reglages, setReglages] = useState<ReglagesDhis2 | null>(null);
+  const [message, setMessage] = useState('');
+  const [enCours, setEnCours] = useState(false);
+
+  useEffect(() => {
+    if (!peutGererParametres) return;
+    lireReglagesDhis2().then(setReglages, (e) => {
+      setReglages(REGLAGES_DHIS2_VIDES);
+      setMessage(`Erreur inattendue : ${texteErreur(e)}`);
+    });
+  }, [peutGererParametres]);
+
+  if (!peutGererParametres) return null;
+
+  const changerEtape = (cle: CleEtape, champ: 'dataElement' | 'categoryOptionCombo', valeur: string) =>
+    setReglages((r) => {
+      if (!r) return r;
+      const actuelle = r.correspondances[cle] ?? { dataElement: '', categoryOptionCombo: '' };
+      return { ...r, correspondances: { ...r.correspondances, [cle]: { ...actuelle, [champ]: valeur.trim() } } };
+    });
+
+  const enregistrer = async () => {
+    if (!reglages) return;
+    const erreurs = verifierReglages(reglages);
+    if (erreurs.length > 0) {
+      setMessage(erreurs.join(' '));
+      return;
+    }
+    setEnCours(true);
+    try {
+      setMessage((await enregistrerReglagesDhis2(reglages, utilisateur)).message);
+    } catch (e) {
+      setMessage(`Erreur inattendue : ${texteErreur(e)}`);
+    } finally {
+      setEnCours(false);
+    }
+  };
+
+  const champ = (libelle: string, valeur: string, changer: (v: string) => void) => (
+    <label className="kaloma-champ">
+      <span className="kaloma-label">{libelle}</span>
+      <input className="kaloma-input kaloma-mono" value={valeur} maxLength={11} spellCheck={false} autoComplete="off" onChange={(e) => changer(e.target.value.trim())} />
+    </label>
+  );
+
+  return (
+    <section className="kaloma-card kaloma-suivi-reglages" aria-label="Export district (DHIS2)">
+      <h3>Export district (DHIS2)</h3>
+      <p className="kaloma-muted kaloma-sans-marge">
+        Identifiants fournis par le district : 11 lettres ou chiffres, le premier est une lettre. Une étape sans élément de données n'est pas exportée.
+      </p>
+      {message && <LigneMessage message={message} fermer={() => setMessage('')} />}
+      {!reglages ? (
+        <p className="kaloma-muted">Chargement...</p>
+      ) : (
+        <>
+          <div className="kaloma-suivi-reglages-site">
+            {champ("Unité d'organisation (site)", reglages.orgUnit, (v) => setReglages({ ...reglages, orgUnit: v }))}
+            {champ('Ensemble de données (facultatif)', reglages.dataSet, (v) => setReglages({ ...reglages, dataSet: v }))}
+          </div>
+          <div className="kaloma-table-cadre">
+            <table className="kaloma-table">
+              <thead>
+                <tr>
+                  <th scope="col">Étape de la cascade</th>
+                  <th scope="col">Élément de données</th>
+                  <th scope="col">Combinaison de catégories (facultatif)</th>
+                </tr>
+              </thead>
+              <tbody>
+                {ORDRE_ETAPES.map((cle) => {
+                  const c = reglages.correspondances[cle];
+                  return (
+                    <tr key={cle}>
+                      <th scope="row">{LIBELLES_ETAPES[cle]}</th>
+                      <td>
+                        <input
+                          className="kaloma-input kaloma-mono"
+                          aria-label={`Élément de données — ${LIBELLES_ETAPES[cle]}`}
+                          value={c?.dataElement ?? ''}
+                          maxLength={11}
+                          spellCheck={false}
+                          autoComplete="off"
+                          onChange={(e) => changerEtape(cle, 'dataElement', e.target.value)}
+                        />
+                      </td>
+                      <td>
+                        <input
+                          className="kaloma-input kaloma-mono"
+                          aria-label={`Combinaison de catégories — ${LIBELLES_ETAPES[cle]}`}
+                          value={c?.categoryOptionCombo ?? ''}
+                          maxLength={11}
+                          spellCheck={false}
+                          autoComplete="off"
+                          onChange={(e) => changerEtape(cle, 'categoryOptionCombo', e.target.value)}
+                        />
+                      </td>
+                    </tr>
+                  );
+                })}
+              </tbody>
+            </table>
+          </div>
+          <div>
+            <button type="button" className="kaloma-btn primaire" disabled={enCours} onClick={() => void enregistrer()}>
+              Enregistrer les réglages de l'export
+            </button>
+          </div>
+        </>
+      )}
+    </section>
+  );
+}

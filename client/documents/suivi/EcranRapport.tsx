@@ -1,0 +1,188 @@
+import { Fragment, useCallback, useMemo, useState, type ReactNode } from 'react';
+import { moduleParId } from '../../coeur/catalogue/modules';
+import { base64Utf8 } from '../../coeur/espace/csv/actions';
+import { enregistrerFichier } from '../../coeur/hote';
+import { calculerCascade, pourcentage, type Cascade, type CleEtape } from '../../coeur/suivi/cascade';
+import { exporterDhis2 } from '../../coeur/suivi/dhis2';
+import { numeroJourLocal, texteJour } from '../../coeur/suivi/jours';
+import { codePeriode, libellePeriode, moisPrecedent, type Periode } from '../../coeur/suivi/periodes';
+import { Icone } from '../../coeur/icones/Icone';
+import { LigneMessage } from '../ecrans/LigneMessage';
+import { exporterDocumentPdf } from '../pdf/export';
+import { lireReglagesDhis2 } from './donnees';
+import { csvCascade, documentCascade, nomFichierCascade, nomFichierDistrict, titreRapport } from './documentsSuivi';
+import { GraphiqueCascade } from './GraphiqueCascade';
+import { SelecteurPeriode } from './SelecteurPeriode';
+import type { ProprietesEcranSuivi } from './types';
+import { useTablesSuivi } from './useTablesSuivi';
+import '../ecrans/ecrans.css';
+import './suivi.css';
+
+const TYPE_CSV = 'text/csv;charset=utf-8';
+
+/** Rapport de cascade PTME d'un mois ou d'un trimestre : tableau, graphique, PDF, CSV et fichiers pour le district. */
+export function EcranRapport(p: ProprietesEcranSuivi & { carteReglages?: ReactNode }) {
+  const [message, setMessage] = useState('');
+  const [alertes, setAlertes] = useState<string[]>([]);
+  const [periode, setPeriode] = useState<Periode>(() => moisPrecedent(new Date()));
+  const [exemples, setExemples] = useState(false);
+  const [detail, setDetail] = useState<CleEtape | null>(null);
+  const [occupe, setOccupe] = useState(false);
+  const tables = useTablesSuivi(useCallback((m: string) => setMessage(m), []));
+  const cascade = useMemo(() => (tables ? calculerCascade(tables, periode, { inclureExemples: exemples }) : null), [tables, periode, exemples]);
+  const dateFr = texteJour(numeroJourLocal(new Date()));
+
+  const lancer = async (action: (c: Cascade) => Promise<string>) => {
+    if (occupe || !cascade) return;
+    setOccupe(true);
+    setAlertes([]);
+    try {
+      setMessage(await action(cascade));
+    } catch (e) {
+      setMessage(`Erreur inattendue : ${e instanceof Error ? e.message : String(e)}`);
+    } finally {
+      setOccupe(false);
+    }
+  };
+
+  const exporterPdf = (c: Cascade) =>
+    exporterDocumentPdf(documentCascade(c, p.structure, dateFr), nomFichierCascade(c, 'pdf')).then((r) => (r.ok ? `Rapport PDF : ${r.message}` : r.message));
+
+  const exporterCsv = async (c: Cascade) => {
+    const r = await enregistrerFichier(nomFichierCascade(c, 'csv'), TYPE_CSV, base64Utf8(csvCascade(c)), false);
+    return r.ok ? `Cascade CSV : ${r.message}` : r.message;
+  };
+
+  const exporterDistrict = (forme: 'json' | 'csv') => async (c: Cascade) => {
+    const r = exporterDhis2(c, await lireReglagesDhis2(), new Date());
+    setAlertes(r.nonExportees);
+    if (!r.ok) return r.message;
+    const contenu = forme === 'json' ? r.json : r.csv;
+    const mime = forme === 'json' ? 'application/json' : TYPE_CSV;
+    const s = await enregistrerFichier(nomFichierDistrict(c, forme), mime, base64Utf8(contenu), false);
+    return s.ok ? `Fichier pour le district (${r.ensemble.dataValues.length} valeur(s), période ${r.ensemble.period}) : ${s.message}` : s.message;
+  };
+
+  return (
+    <section className="kaloma-ecran kaloma-suivi" aria-label="Rapport PTME">
+      <div className="kaloma-ecran-tete">
+        <div>
+          <h2>{cascade ? titreRapport(cascade) : 'Rapport PTME'}</h2>
+          <p className="kaloma-muted kaloma-sans-marge">Femmes inscrites dans la période et leur suivi ARV ; accouchements et examens des enfants datés dans la période.</p>
+        </div>
+      </div>
+      {message && <LigneMessage message={message} fermer={() => setMessage('')} />}
+      {alertes.length > 0 && (
+        <div className="kaloma-alert-info kaloma-suivi-alerte" role="alert">
+          <div>
+            <strong>{`${alertes.length} chiffre(s) non exporté(s) faute d'identifiant valide :`}</strong>
+            <ul>
+              {alertes.map((a) => (
+                <li key={a}>{a}</li>
+              ))}
+            </ul>
+          </div>
+          <button type="button" className="kaloma-btn" onClick={() => setAlertes([])}>
+            Fermer
+          </button>
+        </div>
+      )}
+      <div className="kaloma-card kaloma-suivi-periode">
+        <SelecteurPeriode periode={periode} changer={setPeriode} />
+        <label className="kaloma-suivi-case">
+          <input type="checkbox" checked={exemples} onChange={(e) => setExemples(e.target.checked)} />
+          Inclure les fiches d'exemple
+        </label>
+      </div>
+      <div className="kaloma-suivi-actions" role="group" aria-label="Exports du rapport">
+        <button type="button" className="kaloma-btn primaire" disabled={occupe || !cascade} onClick={() => void lancer(exporterPdf)}>
+          <Icone nom="document" taille={18} />
+          Exporter PDF
+        </button>
+        <button type="button" className="kaloma-btn" disabled={occupe || !cascade} onClick={() => void lancer(exporterCsv)}>
+          <Icone nom="exporter" taille={18} />
+          Exporter CSV
+        </button>
+        <button type="button" className="kaloma-btn" disabled={occupe || !cascade} onClick={() => void lancer(exporterDistrict('json'))}>
+          <Icone nom="exporter" taille={18} />
+          Fichier district (JSON)
+        </button>
+        <button type="button" className="kaloma-btn" disabled={occupe || !cascade} onClick={() => void lancer(exporterDistrict('csv'))}>
+          <Icone nom="exporter" taille={18} />
+          Fichier district (CSV)
+        </button>
+      </div>
+      {!cascade ? (
+        <p className="kaloma-muted">{tables ? 'Période impossible.' : 'Calcul de la cascade...'}</p>
+      ) : (
+        <>
+          <div className="kaloma-table-cadre">
+            <table className="kaloma-table kaloma-suivi-cascade">
+              <caption className="kaloma-sr-only">{`Cascade PTME, ${libellePeriode(periode)} (${codePeriode(periode)})`}</caption>
+              <thead>
+                <tr>
+                  <th scope="col">Étape</th>
+                  <th scope="col" className="kaloma-nombre">Nombre</th>
+                  <th scope="col" className="kaloma-nombre">Sur</th>
+                  <th scope="col" className="kaloma-nombre">%</th>
+                </tr>
+              </thead>
+              <tbody>
+                {cascade.etapes.map((e) => {
+                  const pc = pourcentage(e);
+                  const ouvert = detail === e.cle;
+                  return (
+                    <Fragment key={e.cle}>
+                      <tr>
+                        <th scope="row">
+                          {e.libelle}
+                          {e.libelleDenominateur && <span className="kaloma-muted kaloma-suivi-base">{`sur ${e.libelleDenominateur}`}</span>}
+                        </th>
+                        <td className="kaloma-nombre">
+                          <button
+                            type="button"
+                            className="kaloma-lien"
+                            aria-expanded={ouvert}
+                            aria-label={`${e.numerateur.length} : voir les fiches (${e.libelle})`}
+                            onClick={() => setDetail(ouvert ? null : e.cle)}
+                          >
+                            {e.numerateur.length}
+                          </button>
+                        </td>
+                        <td className="kaloma-nombre">{e.denominateur ? e.denominateur.length : '—'}</td>
+                        <td className="kaloma-nombre">{pc === null ? '—' : `${pc} %`}</td>
+                      </tr>
+                      {ouvert && (
+                        <tr className="kaloma-suivi-detail">
+                          <td colSpan={4}>
+                            {e.numerateur.length === 0 ? (
+                              <span className="kaloma-muted">Aucune fiche.</span>
+                            ) : (
+                              <ul aria-label={`Fiches : ${e.libelle}`}>
+                                {e.numerateur.map((r) => (
+                                  <li key={`${r.moduleId}|${r.id}`}>
+                                    <button type="button" className="kaloma-lien" onClick={() => p.ouvrirFiche(r.moduleId, r.id)}>
+                                      {`${moduleParId(r.moduleId).nomCourt} · ${r.code}`}
+                                    </button>
+                                  </li>
+                                ))}
+                              </ul>
+                            )}
+                          </td>
+                        </tr>
+                      )}
+                    </Fragment>
+                  );
+                })}
+              </tbody>
+            </table>
+          </div>
+          <div className="kaloma-card">
+            <GraphiqueCascade cascade={cascade} compact={p.telephone} />
+          </div>
+        </>
+      )}
+      {p.carteReglages}
+    </section>
+  );
+}

@@ -1,0 +1,7 @@
+import type { ProprietesEcranSecondaire } from '../../coeur/socle/contratsEcrans';
+
+/** Ce que la coquille passe aux écrans de relances et de rapport, en plus des propriétés communes. */
+export interface ProprietesEcranSuivi extends ProprietesEcranSecondaire {
+  /** Ouvre une fiche dans l'espace de son module. */
+  ouvrirFiche(moduleId: string, id: string): void;
+}

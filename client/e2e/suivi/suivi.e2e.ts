@@ -1,0 +1,142 @@
+import { afterAll, afterEach, beforeAll, expect, test } from 'vitest';
+import { execFileSync } from 'node:child_process';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { ouvrirNavigateur, servirDist, type ServeurStatique, type Session } from '../outils/navigateur';
+import { attendreDemarrage, creerProprietaire } from '../shell/pages';
+import { AUJOURDHUI, ecrireCohorte } from './outils';
+
+// Relances du jour et rapport PTME dans le vrai Chromium, sur la vraie IndexedDB, avec la date figée au 13/12/2026.
+// Captures de contrôle seulement quand KALOMA_CAPTURES désigne un dossier.
+
+const captures = process.env.KALOMA_CAPTURES;
+let serveur: ServeurStatique;
+let session: Session;
+let dossier: string;
+beforeAll(async () => {
+  serveur = await servirDist();
+  dossier = await mkdtemp(join(tmpdir(), 'kaloma-suivi-'));
+});
+afterAll(async () => {
+  await serveur?.fermer();
+  if (dossier) await rm(dossier, { recursive: true, force: true });
+});
+afterEach(async () => session?.fermer());
+
+async function demarrer(largeur: number, hauteur: number, tactile = false): Promise<Page> {
+  session = await ouvrirNavigateur({ largeur, hauteur, tactile });
+  const { page } = session;
+  await page.clock.setFixedTime(AUJOURDHUI);
+  await page.goto(serveur.url);
+  await attendreDemarrage(page);
+  await creerProprietaire(page);
+  await ecrireCohorte(page);
+  await page.reload();
+  await attendreDemarrage(page);
+  return page;
+}
+
+async function telecharger(page: Page, bouton: string): Promise<string> {
+  const [fichier] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: bouton }).click()]);
+  const chemin = join(dossier, fichier.suggestedFilename());
+  await fichier.saveAs(chemin);
+  return chemin;
+}
+
+const pdfEnTexte = (chemin: string) => execFileSync('pdftotext', ['-layout', chemin, '-'], { encoding: 'utf8' });
+
+test('la sage-femme voit les relances du jour, filtre, ouvre la fiche et imprime la liste', async () => {
+  const page = await demarrer(1440, 900);
+  const carte = page.getByRole('button', { name: /Relances du jour/ });
+  await expect.poll(() => carte.textContent()).toContain('11');
+  if (captures) await page.screenshot({ path: `${captures}/bureau-accueil.png` });
+  await carte.click();
+  await page.getByRole('heading', { name: 'Relances du 13/12/2026' }).waitFor();
+  const lignes = page.getByRole('list', { name: 'Relances du jour' }).getByRole('listitem');
+  await expect.poll(() => lignes.count()).toBe(11);
+  await expect.poll(() => lignes.first().textContent()).toContain('PTME-2026-102');
+  if (captures) await page.screenshot({ path: `${captures}/bureau-relances.png`, fullPage: true });
+
+  await page.getByRole('button', { name: /^Renouvellement ARV en retard/ }).click();
+  await expect.poll(() => lignes.count()).toBe(3);
+  expect(await lignes.nth(0).textContent()).toContain('Lien non reconnu');
+
+  // Le PDF A4 de la liste filtrée pour l'équipe communautaire.
+  const pdf = await telecharger(page, 'Imprimer la liste (PDF A4)');
+  const texte = pdfEnTexte(pdf);
+  expect(texte.toUpperCase()).toContain('LISTE DE RELANCES DU 13/12/2026 — RENOUVELLEMENT ARV EN RETARD');
+  for (const code of ['PTME-2026-999', 'PTME-2026-103', 'PTME-2026-101']) expect(texte).toContain(code);
+  expect(texte).not.toContain('PTME-2026-102');
+  if (captures) execFileSync('pdftoppm', ['-png', '-r', '60', '-f', '1', '-l', '1', pdf, `${captures}/pdf-relances`]);
+
+  // Ouvrir la fiche : l'espace du module s'ouvre sur la fiche, le retour ramène à la liste de relances.
+  await page.getByRole('button', { name: /^Ouvrir SUI-3/ }).click();
+  await page.getByRole('heading', { name: 'Fiche Dispensation ARV — SUI-3' }).waitFor();
+  expect(await page.locator('.kaloma-contenu').textContent()).toContain('ptme-2026-103 (relance)');
+  if (captures) await page.screenshot({ path: `${captures}/bureau-fiche-ouverte.png` });
+  await page.getByRole('button', { name: 'Retour à la liste' }).click();
+  await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: 'Relances', exact: true }).click();
+  await page.getByRole('heading', { name: 'Relances du 13/12/2026' }).waitFor();
+});
+
+test('le superviseur obtient la cascade du mois, chaque chiffre relié à ses fiches, et les exports', async () => {
+  const page = await demarrer(1440, 900);
+  await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: 'Rapport PTME' }).click();
+  await page.getByRole('heading', { name: 'Cascade PTME — novembre 2026' }).waitFor();
+  const valeurs = async () =>
+    page.locator('.kaloma-suivi-cascade tbody tr:not(.kaloma-suivi-detail)').evaluateAll((rangs) => rangs.map((r) => [...r.querySelectorAll('td')].map((c) => c.textContent?.trim())));
+  await expect.poll(valeurs).toEqual([
+    ['3', '—', '—'],
+    ['2', '3', '67 %'],
+    ['1', '2', '50 %'],
+    ['0', '1', '0 %'],
+    ['1', '—', '—'],
+    ['1', '1', '100 %'],
+    ['1', '1', '100 %'],
+    ['1', '1', '100 %'],
+    ['1', '1', '100 %'],
+    ['1', '1', '100 %'],
+    ['1', '1', '100 %'],
+  ]);
+  await page.getByRole('button', { name: '3 : voir les fiches (Femmes inscrites en cohorte PTME)' }).click();
+  const fiches = page.getByRole('list', { name: 'Fiches : Femmes inscrites en cohorte PTME' });
+  expect((await fiches.textContent()) ?? '').toMatch(/PTME-2026-101.*PTME-2026-102.*PTME-2026-104/);
+  if (captures) await page.screenshot({ path: `${captures}/bureau-rapport.png`, fullPage: true });
+
+  // Trimestre : le tableau suit le choix de période.
+  await page.getByLabel('Type de période').selectOption('trimestre');
+  await page.getByRole('heading', { name: 'Cascade PTME — 4e trimestre 2026' }).waitFor();
+  await expect.poll(async () => (await valeurs())[1]).toEqual(['3', '4', '75 %']);
+  await page.getByLabel('Type de période').selectOption('mois');
+  await page.getByRole('heading', { name: 'Cascade PTME — octobre 2026' }).waitFor();
+  await page.getByLabel('Mois', { exact: true }).selectOption('11');
+
+  const pdf = await telecharger(page, 'Exporter PDF');
+  const texte = pdfEnTexte(pdf);
+  expect(texte.toUpperCase()).toContain('CASCADE PTME — NOVEMBRE 2026');
+  expect(texte).toMatch(/Femmes inscrites sous ARV\s+2\s+3\s+femmes inscrites\s+67 %/);
+  if (captures) execFileSync('pdftoppm', ['-png', '-r', '60', '-f', '1', '-l', '1', pdf, `${captures}/pdf-cascade`]);
+
+  const csv = await readFile(await telecharger(page, 'Exporter CSV'), 'utf8');
+  expect(csv.split('\r\n')[2]).toBe('202611;Femmes inscrites sous ARV;2;3;femmes inscrites;67;PTME-2026-101 PTME-2026-102');
+
+  // Sans réglages du district : rien n'est écrit, le message le dit.
+  await page.getByRole('button', { name: 'Fichier district (JSON)' }).click();
+  await page.getByText("Export impossible : l'unité d'organisation du site n'est pas réglée").waitFor();
+});
+
+test('téléphone : relances et rapport lisibles sans défilement horizontal', async () => {
+  const page = await demarrer(390, 844, true);
+  await page.getByRole('button', { name: /Relances du jour/ }).click();
+  await page.getByRole('heading', { name: 'Relances du 13/12/2026' }).waitFor();
+  await expect.poll(() => page.getByRole('list', { name: 'Relances du jour' }).getByRole('listitem').count()).toBe(11);
+  expect(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth)).toBe(true);
+  if (captures) await page.screenshot({ path: `${captures}/telephone-relances.png`, fullPage: true });
+  await page.getByRole('button', { name: 'Menu principal' }).click();
+  await page.getByRole('navigation', { name: 'Menu principal' }).getByRole('button', { name: 'Rapport PTME' }).click();
+  await page.getByRole('heading', { name: 'Cascade PTME — novembre 2026' }).waitFor();
+  expect(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth)).toBe(true);
+  if (captures) await page.screenshot({ path: `${captures}/telephone-rapport.png`, fullPage: true });
+});
