@@ -6,6 +6,7 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { ouvrirNavigateur, servirDist, type ServeurStatique, type Session } from '../outils/navigateur';
 import { attendreDemarrage, creerProprietaire } from '../shell/pages';
+import { violationsGraves } from '../accessibilite/axe';
 import { AUJOURDHUI, ecrireCohorte } from './outils';
 
 // Relances du jour et rapport PTME dans le vrai Chromium, sur la vraie IndexedDB, avec la date figée au 13/12/2026.
@@ -58,6 +59,7 @@ test('la sage-femme voit les relances du jour, filtre, ouvre la fiche et imprime
   await expect.poll(() => lignes.count()).toBe(11);
   await expect.poll(() => lignes.first().textContent()).toContain('PTME-2026-102');
   if (captures) await page.screenshot({ path: `${captures}/bureau-relances.png`, fullPage: true });
+  expect(await violationsGraves(page)).toEqual([]);
 
   await page.getByRole('button', { name: /^Renouvellement ARV en retard/ }).click();
   await expect.poll(() => lignes.count()).toBe(3);
@@ -104,6 +106,7 @@ test('le superviseur obtient la cascade du mois, chaque chiffre relié à ses fi
   const fiches = page.getByRole('list', { name: 'Fiches : Femmes inscrites en cohorte PTME' });
   expect((await fiches.textContent()) ?? '').toMatch(/PTME-2026-101.*PTME-2026-102.*PTME-2026-104/);
   if (captures) await page.screenshot({ path: `${captures}/bureau-rapport.png`, fullPage: true });
+  expect(await violationsGraves(page)).toEqual([]);
 
   // Trimestre : le tableau suit le choix de période.
   await page.getByLabel('Type de période').selectOption('trimestre');
@@ -139,4 +142,5 @@ test('téléphone : relances et rapport lisibles sans défilement horizontal', a
   await page.getByRole('heading', { name: 'Cascade PTME — novembre 2026' }).waitFor();
   expect(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth)).toBe(true);
   if (captures) await page.screenshot({ path: `${captures}/telephone-rapport.png`, fullPage: true });
+  expect(await violationsGraves(page)).toEqual([]);
 });
