@@ -3,9 +3,23 @@
 const MS_JOUR = 86_400_000;
 const DATE_FR = /^(\d{2})\/(\d{2})\/(\d{4})$/;
 
+// Les mêmes dates reviennent des milliers de fois dans une cohorte : on garde chaque conversion (mémoire bornée).
+const memoire = new Map<string, number | null>();
+const MEMOIRE_MAX = 50_000;
+
 /** Numéro du jour d'une date JJ/MM/AAAA ; `null` pour un texte vide ou une date qui n'existe pas. */
 export function numeroJour(texte: unknown): number | null {
-  const m = DATE_FR.exec(String(texte ?? '').trim());
+  const cle = typeof texte === 'string' ? texte : String(texte ?? '');
+  const connu = memoire.get(cle);
+  if (connu !== undefined) return connu;
+  const n = convertir(cle);
+  if (memoire.size >= MEMOIRE_MAX) memoire.clear();
+  memoire.set(cle, n);
+  return n;
+}
+
+function convertir(texte: string): number | null {
+  const m = DATE_FR.exec(texte.trim());
   if (!m) return null;
   const [j, mo, a] = [Number(m[1]), Number(m[2]), Number(m[3])];
   const ms = Date.UTC(a, mo - 1, j);

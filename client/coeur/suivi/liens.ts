@@ -83,7 +83,22 @@ const CHAMPS_LIEN: readonly { module: DefinitionModule; champ: string; cle: keyo
   { module: module5, champ: 'dossier_concerne', cle: 'visites' },
 ];
 
+// Les tables lues une fois servent à la liste du jour puis à chaque période du rapport : la base liée est gardée
+// par objet de tables (jamais modifiée après construction) et disparaît avec lui.
+const bases = new WeakMap<TablesModules, Map<boolean, BaseSuivi>>();
+
 export function construireBase(tables: TablesModules, options: OptionsSuivi = {}): BaseSuivi {
+  const exemples = options.inclureExemples === true;
+  let parOption = bases.get(tables);
+  if (!parOption) bases.set(tables, (parOption = new Map()));
+  const connue = parOption.get(exemples);
+  if (connue) return connue;
+  const base = lierTables(tables, options);
+  parOption.set(exemples, base);
+  return base;
+}
+
+function lierTables(tables: TablesModules, options: OptionsSuivi): BaseSuivi {
   const base: BaseSuivi = {
     meres: fichesOperationnelles(tables[module1.table], options),
     dispensations: fichesOperationnelles(tables[module2.table], options),

@@ -220,13 +220,15 @@ export function calculerRelances(tables: TablesModules, aujourdhui: number, opts
   return { lignes, nonReconnus: base.nonReconnus, datesIllisibles };
 }
 
+const collation = new Intl.Collator('fr');
+
 /** Les plus en retard d'abord, puis l'ordre des motifs, puis le code. */
 export function comparerLignes(a: LigneRelance, b: LigneRelance): number {
   const ra = a.joursRetard ?? Number.NEGATIVE_INFINITY;
   const rb = b.joursRetard ?? Number.NEGATIVE_INFINITY;
   if (ra !== rb) return rb - ra;
   const m = ORDRE_MOTIFS.indexOf(a.motif) - ORDRE_MOTIFS.indexOf(b.motif);
-  return m !== 0 ? m : a.code.localeCompare(b.code, 'fr');
+  return m !== 0 ? m : collation.compare(a.code, b.code);
 }
 
 export function compterParMotif(lignes: readonly LigneRelance[]): Record<MotifRelance, number> {

@@ -1,0 +1,61 @@
+// Banc des relances du jour et de la cascade PTME sur 10 000 fiches liées, dans le vrai Chromium.
+// Usage : `node bench/client/suivi.mjs [répétitions]` (construit sa propre page de banc, hors de dist/).
+// Chaque passage, sur des tables neuves : liste de relances du jour + cascade d'un mois + cascade d'un trimestre ;
+// on rapporte les médianes, et à part le changement de période du rapport.
+import { createServer } from 'node:http';
+import { createRequire } from 'node:module';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { extname, join, normalize } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const racine = fileURLToPath(new URL('../../client/', import.meta.url));
+const exiger = createRequire(join(racine, 'package.json'));
+const { chromium } = exiger('playwright-core');
+const { build } = exiger('vite');
+const REPETITIONS = Number(process.argv[2] ?? 15);
+const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript' };
+
+async function main() {
+  const sortie = await mkdtemp(join(tmpdir(), 'kaloma-banc-suivi-'));
+  await build({ root: fileURLToPath(new URL('./suivi/', import.meta.url)), base: './', logLevel: 'warn', build: { outDir: sortie, emptyOutDir: true } });
+  const serveur = createServer(async (req, res) => {
+    const chemin = decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname);
+    let fichier = normalize(join(sortie, chemin));
+    if (!fichier.startsWith(sortie) || chemin.endsWith('/')) fichier = join(sortie, 'index.html');
+    try {
+      const contenu = await readFile(fichier);
+      res.writeHead(200, { 'Content-Type': TYPES[extname(fichier)] ?? 'application/octet-stream' });
+      res.end(contenu);
+    } catch {
+      res.writeHead(404);
+      res.end();
+    }
+  });
+  await new Promise((ok) => serveur.listen(0, '127.0.0.1', ok));
+  const navigateur = await chromium.launch({
+    executablePath: process.env.KALOMA_CHROMIUM ?? '/usr/lib/chromium/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-dev-shm-usage'],
+  });
+  try {
+    const page = await navigateur.newPage();
+    await page.goto(`http://127.0.0.1:${serveur.address().port}/`);
+    await page.waitForSelector('body[data-pret="1"]', { state: 'attached' });
+    const r = await page.evaluate((n) => window.bancSuivi.mesurer(n), REPETITIONS);
+    const ms = (v) => `${v.toFixed(1)} ms`;
+    console.log(`${r.fiches} fiches, ${REPETITIONS} passages : ${r.lignes} relances, ${r.inscrites} inscrites en novembre 2026`);
+    console.log(`médianes — relances ${ms(r.relances)}, cascades mois + trimestre ${ms(r.cascades)}, ensemble ${ms(r.ensemble)}`);
+    console.log(`changement de période du rapport (tables déjà liées) : médiane ${ms(r.changementPeriode)}`);
+    console.log(`premier passage ${ms(r.premier)} (compilation du code comprise), pire passage ${ms(r.pire)}`);
+  } finally {
+    await navigateur.close();
+    serveur.close();
+    await rm(sortie, { recursive: true, force: true });
+  }
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
