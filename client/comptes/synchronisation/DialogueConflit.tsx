@@ -57,7 +57,7 @@ export function DialogueConflit({ conflits, contexte, retirer, reporter, surMess
           <span className={`kaloma-badge ${conflit.source === 'wifi' ? 'rouge' : 'orange'}`}>{badgeSource(conflit)}</span>
         </p>
         <p>{TEXTE_CONFLIT}</p>
-        <div ref={cadre} className="kaloma-table-cadre kaloma-conflit-cadre">
+        <div ref={cadre} className="kaloma-table-cadre kaloma-conflit-cadre" tabIndex={0} role="region" aria-label="Comparaison des deux versions">
           <table className="kaloma-table kaloma-conflit-table">
             <thead>
               <tr>

@@ -8,6 +8,7 @@ import { afterAll, beforeAll, expect, test } from 'vitest';
 import { module1 } from '../../coeur/catalogue';
 import { ouvrirNavigateur, servirDist, type ServeurStatique, type Session } from '../outils/navigateur';
 import { champ, initialiserProprietaire, lignes, message } from '../espace/outils';
+import { violationsGraves } from '../accessibilite/axe';
 
 // Captures de contrôle seulement quand KALOMA_CAPTURES désigne un dossier.
 const captures = process.env.KALOMA_CAPTURES;
@@ -121,6 +122,7 @@ test('deux postes : paquets par fichiers, suppression propagée, conflit arbitr�
   expect(await differentes.count()).toBe(1);
   expect(await differentes.locator('th, td').allTextContents()).toEqual(['Statut cohorte', 'À relancer', 'Transférée']);
   if (captures) await b.screenshot({ path: join(captures, 'dialogue-conflit.png') });
+  expect(await violationsGraves(b)).toEqual([]);
 
   // Le retour global reporte tout sans rien appliquer et reste sur l'écran ; un nouvel import ramène le conflit.
   await b.evaluate(() => {
