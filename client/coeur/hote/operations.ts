@@ -41,12 +41,20 @@ export async function enregistrerFichier(nomFichier: string, typeMime: string, c
   return telecharger(nomFichier, typeMime, contenuBase64);
 }
 
-function telecharger(nomFichier: string, typeMime: string, contenuBase64: string): ResultatHote {
+/** Caractères Base64 décodés par tâche (multiple de 4) : un gros fichier ne fige pas la page. */
+const TRANCHE_BASE64 = 1024 * 1024;
+
+async function telecharger(nomFichier: string, typeMime: string, contenuBase64: string): Promise<ResultatHote> {
   try {
-    const binaire = atob(contenuBase64);
-    const octets = new Uint8Array(binaire.length);
-    for (let i = 0; i < binaire.length; i++) octets[i] = binaire.charCodeAt(i);
-    const url = URL.createObjectURL(new Blob([octets], { type: typeMime }));
+    const morceaux: Uint8Array[] = [];
+    for (let debut = 0; debut < contenuBase64.length; debut += TRANCHE_BASE64) {
+      if (debut > 0) await new Promise((ok) => setTimeout(ok, 0));
+      const binaire = atob(contenuBase64.slice(debut, debut + TRANCHE_BASE64));
+      const octets = new Uint8Array(binaire.length);
+      for (let i = 0; i < binaire.length; i++) octets[i] = binaire.charCodeAt(i);
+      morceaux.push(octets);
+    }
+    const url = URL.createObjectURL(new Blob(morceaux as BlobPart[], { type: typeMime }));
     const lien = document.createElement('a');
     lien.href = url;
     lien.download = nomFichier;

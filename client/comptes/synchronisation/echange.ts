@@ -13,7 +13,7 @@ import {
 import type { ConflitEnAttente } from '../../coeur/socle/conflits';
 import { base64Utf8, rendreLaMain } from './encodage';
 import { fusionnerPaquet } from './fusion';
-import { construirePaquet, lirePaquet, MESSAGE_PAQUET_INVALIDE, nomFichierPaquet, TYPE_PAQUET } from './paquet';
+import { construirePaquet, lirePaquet, serialiserPaquet, MESSAGE_PAQUET_INVALIDE, nomFichierPaquet, TYPE_PAQUET } from './paquet';
 
 /** Installation émettrice : l'id du compte propriétaire, créé une fois à la mise en route du poste. */
 async function appareilEmetteur(): Promise<string> {
@@ -29,9 +29,7 @@ export async function exporterPaquetSync(): Promise<string> {
     const marqueurs = await lireMarqueurs();
     const ms = Date.now();
     const paquet = construirePaquet(tables, marqueurs, await appareilEmetteur(), instantIso(ms));
-    await rendreLaMain();
-    const texte = JSON.stringify(paquet, null, 2);
-    await rendreLaMain();
+    const texte = await serialiserPaquet(paquet, rendreLaMain);
     const r = await enregistrerFichier(nomFichierPaquet(ms), TYPE_PAQUET, await base64Utf8(texte), false);
     if (!r.ok) return r.message;
     return `Paquet de synchronisation exporté (incluant ${marqueurs.length} suppression(s)). ${r.message}`;

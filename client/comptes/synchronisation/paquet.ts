@@ -45,6 +45,37 @@ export function construirePaquet(
   };
 }
 
+/** Fiches sérialisées par tâche. */
+const TRANCHE_SERIALISATION = 500;
+
+function indenter(texte: string, marge: string): string {
+  return texte.replace(/\n/g, `\n${marge}`);
+}
+
+function liste(elements: readonly string[], marge: string): string {
+  return elements.length === 0 ? '[]' : `[\n${marge}  ${elements.join(`,\n${marge}  `)}\n${marge}]`;
+}
+
+/**
+ * Même texte que JSON.stringify(paquet, null, 2), fiche par fiche, en rendant la main entre les tranches :
+ * un paquet de plusieurs mégaoctets ne fige pas la page.
+ */
+export async function serialiserPaquet(paquet: PaquetSync, rendreLaMain: () => Promise<void>): Promise<string> {
+  const tables: string[] = [];
+  for (const [table, fiches] of Object.entries(paquet.tables)) {
+    const textes: string[] = [];
+    for (let i = 0; i < fiches.length; i++) {
+      textes.push(indenter(JSON.stringify(fiches[i], null, 2), '      '));
+      if (i % TRANCHE_SERIALISATION === TRANCHE_SERIALISATION - 1) await rendreLaMain();
+    }
+    tables.push(`${JSON.stringify(table)}: ${liste(textes, '    ')}`);
+  }
+  const marqueurs = paquet.tombstones.map((m) => indenter(JSON.stringify(m, null, 2), '    '));
+  const tete = JSON.stringify({ version_format: paquet.version_format, appareil_emetteur: paquet.appareil_emetteur, genere_le: paquet.genere_le }, null, 2);
+  const corpsTables = tables.length === 0 ? '{}' : `{\n    ${tables.join(',\n    ')}\n  }`;
+  return `${tete.slice(0, -2)},\n  "tables": ${corpsTables},\n  "tombstones": ${liste(marqueurs, '  ')}\n}`;
+}
+
 const estObjet = (v: unknown): v is Record<string, unknown> => v !== null && typeof v === 'object' && !Array.isArray(v);
 const estFiche = (v: unknown): v is FicheModule => estObjet(v) && typeof v.id === 'string' && v.id !== '';
 
