@@ -1,6 +1,6 @@
 // Racine du client : démarrage, choix de l'écran, session, thème et mise en page.
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { moduleParId } from '../coeur/catalogue';
+import { catalogue, moduleParId } from '../coeur/catalogue';
 import { CLE_SESSION_UID } from '../coeur/stockage/clesStockage';
 import type { Structure } from '../coeur/structure';
 import { texteErreur } from '../coeur/hote/detection';
@@ -23,6 +23,7 @@ import { useConflits } from './useConflits';
 import { CoucheConflits } from '../comptes/synchronisation/CoucheConflits';
 import { useEtatPartage } from './useEtatPartage';
 import { useFicheDemandee } from './useFicheDemandee';
+import { useModeFormation } from './useModeFormation';
 import '../documents/style/kaloma.css';
 import './shell.css';
 
@@ -42,7 +43,6 @@ export function App() {
   const [raison, setRaison] = useState('');
   const [structure, setStructure] = useState<Structure | null>(null);
   const [comptages, setComptages] = useState<Record<string, number>>({});
-  const [modeFormation, setModeFormation] = useState(false);
   const [theme, setTheme] = useState<Theme>(() => lireTheme());
   const derniereActivite = useRef(Date.now());
   const { telephone, largeur } = useDisposition();
@@ -81,6 +81,7 @@ export function App() {
     fermerCoucheShell: () => conflits.reporter(),
   });
   const ficheDemandee = useFicheDemandee(navigation);
+  const { modeFormation, pratiquer, quitterFormation } = useModeFormation(navigation);
 
   useEffect(() => {
     appliquerTheme(lireTheme());
@@ -210,7 +211,7 @@ export function App() {
       {...contexte}
       largeur={largeur}
       modeFormation={modeFormation}
-      quitterFormation={() => setModeFormation(false)}
+      quitterFormation={quitterFormation}
       couches={
         <CoucheConflits
           liste={conflits.liste}
@@ -244,10 +245,7 @@ export function App() {
           entree: navigation.entreeModule,
           surFormulaireModifie: navigation.signalerFormulaireModifie,
           surSousVue: navigation.signalerSousVue,
-          surPratiquer: (moduleId) => {
-            setModeFormation(true);
-            navigation.ouvrirModule(moduleId);
-          },
+          surPratiquer: pratiquer,
           surDonneesModifiees: () => {
             recompter();
             void partage?.echangerMaintenant();
@@ -268,6 +266,7 @@ export function App() {
           partage: partage ?? undefined,
         }}
         ouvrirFiche={ficheDemandee.ouvrirFiche}
+        formation={{ modules: catalogue, apprenant: compte.nom_complet || compte.identifiant, sEntrainer: pratiquer }}
       />
     </Coquille>
   );

@@ -2,7 +2,7 @@
 // Les écrans rarement ouverts sont chargés à la demande (lazy) pour garder le premier script léger.
 import { lazy, Suspense, type ReactNode } from 'react';
 import { EcranTitre } from '../documents/ecrans/EcranTitre';
-import type { ProprietesAccueil, ProprietesEcranSecondaire, ProprietesEspaceModule } from '../coeur/socle/contratsEcrans';
+import type { ProprietesAccueil, ProprietesEcranSecondaire, ProprietesEspaceModule, ProprietesFormation } from '../coeur/socle/contratsEcrans';
 import { DESTINATIONS, type Ecran } from '../coeur/socle/destinations';
 
 // Tableau de bord et espace des modules : seconds scripts, préchargés dès la fin du démarrage.
@@ -22,6 +22,7 @@ const EcranAide = lazy(() => import('../documents/ecrans/EcranAide').then((m) =>
 const EquipeProvisoire = lazy(() => import('./EquipeProvisoire').then((m) => ({ default: m.EquipeProvisoire })));
 const EcranRelances = lazy(() => import('../documents/suivi/EcranRelances').then((m) => ({ default: m.EcranRelances })));
 const EcranRapport = lazy(() => import('../documents/suivi/EcranRapport').then((m) => ({ default: m.EcranRapport })));
+const EcranFormation = lazy(() => import('../documents/formation/EcranFormation').then((m) => ({ default: m.EcranFormation })));
 const EcranAPropos = lazy(() => import('../documents/ecrans/EcranAPropos').then((m) => ({ default: m.EcranAPropos })));
 
 export interface ProprietesEcrans {
@@ -31,6 +32,7 @@ export interface ProprietesEcrans {
   secondaire: ProprietesEcranSecondaire;
   /** Ouvre une fiche dans l'espace de son module (relances, rapport). */
   ouvrirFiche(moduleId: string, id: string): void;
+  formation: ProprietesFormation;
 }
 
 export function EcranDestination(proprietes: ProprietesEcrans): ReactNode {
@@ -41,7 +43,7 @@ export function EcranDestination(proprietes: ProprietesEcrans): ReactNode {
   );
 }
 
-function Ecran({ ecran, accueil, espace, secondaire, ouvrirFiche }: ProprietesEcrans): ReactNode {
+function Ecran({ ecran, accueil, espace, secondaire, ouvrirFiche, formation }: ProprietesEcrans): ReactNode {
   switch (ecran) {
     case 'accueil':
       return <Accueil {...accueil} />;
@@ -59,8 +61,9 @@ function Ecran({ ecran, accueil, espace, secondaire, ouvrirFiche }: ProprietesEc
       return <EcranRapport {...secondaire} ouvrirFiche={ouvrirFiche} />;
     case 'equipe':
       return <EquipeProvisoire {...secondaire} />;
-    case 'parametres':
     case 'formation':
+      return <EcranFormation {...formation} />;
+    case 'parametres':
       return <EcranTitre titre={DESTINATIONS[ecran].titreDefaut} />;
   }
 }

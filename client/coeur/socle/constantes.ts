@@ -11,6 +11,7 @@ export const APP = Object.freeze({
 export const EDITEUR = Object.freeze({
   marque: 'KALOMA',
   devise: 'Des outils numériques libres, sobres et hors ligne au service de la santé de la mère et de l’enfant.',
+  contact: 'Brazzaville, République du Congo · Programme de santé numérique mère-enfant',
   titreSignataire: 'Le Directeur des programmes numériques',
   nomSignataire: 'Dr Jean-Baptiste MALONGA',
   logo: './medias/logos/editeur-logo.svg',

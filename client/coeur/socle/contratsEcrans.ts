@@ -88,3 +88,12 @@ export interface ProprietesEcranSecondaire {
   /** État tenu par le shell (invitations, partage sur le réseau local, structure en usage) ; absent avant le démarrage. */
   partage?: EtatPartage;
 }
+
+/** Propriétés de l'écran de formation. */
+export interface ProprietesFormation {
+  modules: readonly DefinitionModule[];
+  /** L'apprenant : le nom complet du compte connecté. */
+  apprenant: string;
+  /** « S'entraîner en mode formation » : passe en mode formation et ouvre le module. */
+  sEntrainer(moduleId: string): void;
+}
