@@ -1,5 +1,5 @@
 import 'fake-indexeddb/auto';
-import { beforeEach, expect, test } from 'vitest';
+import { afterEach, beforeEach, expect, test, vi } from 'vitest';
 import { catalogue } from '../coeur/catalogue';
 import type { DefinitionModule } from '../coeur/catalogue/types';
 import { chargerFichesModule } from '../coeur/espace/donnees/source';
@@ -12,10 +12,12 @@ import { genererExemples } from '../coeur/stockage/exemples';
 import { lireMarqueurs } from '../coeur/stockage/operationsMarqueurs';
 import { baseNeuve } from '../coeur/stockage/outilsTest';
 import { valeursEdition, valeursNouvelleFiche } from '../coeur/formulaire/saisie/valeurs';
+import { NOM_FONCTION_HOTE } from '../coeur/hote';
+import { exporterPaquetSync } from '../comptes/synchronisation/echange';
 import { compterFiches } from './demarrage';
 
 // Les fiches d'entraînement ne doivent rien changer à ce que voient l'accueil, les listes opérationnelles,
-// ni à ce qui quitte le poste (journal, marqueurs de suppression).
+// ni à ce qui quitte le poste (journal, marqueurs de suppression, paquet de synchronisation).
 
 const ctx = (module: DefinitionModule, formation: boolean, collaborateur?: ContexteModule['collaborateur']): ContexteModule => ({
   module,
@@ -23,6 +25,24 @@ const ctx = (module: DefinitionModule, formation: boolean, collaborateur?: Conte
   formation,
   collaborateur,
 });
+
+/** Octets du paquet de synchronisation exporté, à instant fixe (le nom et la date du paquet en dépendent). */
+async function paquetExporte(): Promise<string> {
+  const recus: string[] = [];
+  (globalThis as Record<string, unknown>)[NOM_FONCTION_HOTE] = async (_commande: string, args: Record<string, unknown>) => {
+    recus.push(`${String(args.nomFichier)}\n${String(args.contenuBase64)}`);
+    return `/tmp/${String(args.nomFichier)}`;
+  };
+  const horloge = vi.spyOn(Date, 'now').mockReturnValue(1765000000000);
+  try {
+    await exporterPaquetSync();
+  } finally {
+    horloge.mockRestore();
+    delete (globalThis as Record<string, unknown>)[NOM_FONCTION_HOTE];
+  }
+  expect(recus).toHaveLength(1);
+  return recus[0];
+}
 
 /** Tout ce que le poste montre ou fait sortir, sérialisé tel quel. */
 async function empreinteOperationnelle(): Promise<string> {
@@ -33,11 +53,15 @@ async function empreinteOperationnelle(): Promise<string> {
     listes,
     journal: await db.journal.orderBy('horodatage').toArray(),
     marqueurs: await lireMarqueurs(),
+    paquet: await paquetExporte(),
   });
 }
 
+afterEach(() => vi.restoreAllMocks());
+
 beforeEach(async () => {
   await baseNeuve();
+  await db.comptes.put({ id: 'id-proprio', identifiant: 'awa', role: 'proprietaire' });
   await genererExemples('awa');
   // Une fiche réelle modifiée et une supprimée : journal chaîné et marqueur déjà présents.
   const m1 = catalogue[0];
@@ -47,7 +71,7 @@ beforeEach(async () => {
   await supprimerFiches(m1.table, [jetable.id], 'awa');
 });
 
-test('créer et modifier des fiches d’entraînement dans chaque module ne change ni comptages, ni listes, ni journal, ni marqueurs', async () => {
+test('créer et modifier des fiches d’entraînement dans chaque module ne change ni comptages, ni listes, ni journal, ni marqueurs, ni paquet exporté', async () => {
   const avant = await empreinteOperationnelle();
   const soumissions: ChangementCollaborateur[] = [];
   const collaborateur: ContexteModule['collaborateur'] = {
