@@ -3,6 +3,8 @@ import { afterAll, beforeAll, expect, test } from 'vitest';
 import { ouvrirNavigateur, servirDist, type ServeurStatique } from '../outils/navigateur';
 import { attendreDemarrage, creerProprietaire, PIN } from '../shell/pages';
 import { violationsGraves, type Violation } from './axe';
+import { module1 } from '../../coeur/catalogue';
+import { questionsEvaluation } from '../../documents/formation/questions';
 
 // Balayage d'accessibilité : chaque écran, thèmes clair et sombre, téléphone et bureau.
 // Un état est atteint depuis le précédent, comme le ferait un utilisateur.
@@ -94,9 +96,37 @@ const ETATS: { nom: string; atteindre: (page: Page, g: Gabarit) => Promise<void>
   },
   { nom: 'aide', atteindre: async (page, g) => allerA(page, g, 'Aide', 'Aide interactive') },
   { nom: 'à propos', atteindre: async (page, g) => allerA(page, g, 'À propos', 'À propos') },
+  { nom: 'formation', atteindre: async (page, g) => allerA(page, g, 'Formation', 'Formation') },
+  {
+    nom: 'formation — évaluation',
+    atteindre: async (page) => {
+      await page.getByRole('article', { name: module1.nom }).getByRole('button', { name: "Passer l'évaluation (/20)" }).click();
+      for (const [i, q] of questionsEvaluation(module1).entries()) {
+        await page.getByRole('group', { name: `Question ${i + 1}/5 — ${q.enonce}` }).getByLabel(q.options[q.bonneIndex], { exact: true }).check();
+      }
+    },
+  },
+  {
+    nom: 'formation — titre officiel',
+    atteindre: async (page) => {
+      await page.getByRole('button', { name: 'Corriger et noter (/20)' }).click();
+      await page.getByRole('article', { name: module1.nom }).getByRole('button', { name: 'Certificat officiel' }).click();
+      await page.getByRole('dialog', { name: 'Titre officiel KALOMA' }).waitFor();
+    },
+  },
+  {
+    nom: 'mode formation — espace',
+    atteindre: async (page) => {
+      await page.getByRole('dialog', { name: 'Titre officiel KALOMA' }).getByRole('button', { name: 'Fermer' }).click();
+      await page.getByRole('article', { name: module1.nom }).getByRole('button', { name: "S'entraîner en mode formation" }).click();
+      await page.locator('.kaloma-banner-formation').waitFor();
+      await page.locator('.kaloma-espace-compteur').waitFor();
+    },
+  },
   {
     nom: 'verrouillage',
     atteindre: async (page) => {
+      await page.getByRole('button', { name: 'Revenir au mode opérationnel' }).click();
       await page.getByRole('button', { name: 'Verrouiller la session' }).click();
       await page.getByLabel('Code PIN (6 chiffres) *').waitFor();
     },
