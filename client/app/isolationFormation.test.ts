@@ -14,10 +14,12 @@ import { baseNeuve } from '../coeur/stockage/outilsTest';
 import { valeursEdition, valeursNouvelleFiche } from '../coeur/formulaire/saisie/valeurs';
 import { NOM_FONCTION_HOTE } from '../coeur/hote';
 import { exporterPaquetSync } from '../comptes/synchronisation/echange';
+import { construireInstantane, MiroirInstantane, type MemoireInstantane } from '../comptes/partage/instantane';
+import { structureParDefaut } from '../coeur/structure';
 import { compterFiches } from './demarrage';
 
 // Les fiches d'entraînement ne doivent rien changer à ce que voient l'accueil, les listes opérationnelles,
-// ni à ce qui quitte le poste (journal, marqueurs de suppression, paquet de synchronisation).
+// ni à ce qui quitte le poste (journal, marqueurs de suppression, instantané du serveur local, paquet de synchronisation).
 
 const ctx = (module: DefinitionModule, formation: boolean, collaborateur?: ContexteModule['collaborateur']): ContexteModule => ({
   module,
@@ -44,6 +46,8 @@ async function paquetExporte(): Promise<string> {
   return recus[0];
 }
 
+const memoire: MemoireInstantane = { structure: structureParDefaut(), invitations: [] };
+
 /** Tout ce que le poste montre ou fait sortir, sérialisé tel quel. */
 async function empreinteOperationnelle(): Promise<string> {
   const listes: Record<string, unknown> = {};
@@ -53,6 +57,7 @@ async function empreinteOperationnelle(): Promise<string> {
     listes,
     journal: await db.journal.orderBy('horodatage').toArray(),
     marqueurs: await lireMarqueurs(),
+    instantane: await construireInstantane(memoire),
     paquet: await paquetExporte(),
   });
 }
@@ -71,8 +76,11 @@ beforeEach(async () => {
   await supprimerFiches(m1.table, [jetable.id], 'awa');
 });
 
-test('créer et modifier des fiches d’entraînement dans chaque module ne change ni comptages, ni listes, ni journal, ni marqueurs, ni paquet exporté', async () => {
+test('créer et modifier des fiches d’entraînement dans chaque module ne change ni comptages, ni listes, ni journal, ni marqueurs, ni instantané du serveur, ni paquet exporté', async () => {
   const avant = await empreinteOperationnelle();
+  // La copie tenue à jour pendant le partage relit les tables écrites : elle ne doit pas y voir de changement.
+  const miroir = new MiroirInstantane();
+  const instantaneAvant = await miroir.construire(memoire);
   const soumissions: ChangementCollaborateur[] = [];
   const collaborateur: ContexteModule['collaborateur'] = {
     tables: {},
@@ -98,4 +106,6 @@ test('créer et modifier des fiches d’entraînement dans chaque module ne chan
 
   expect(soumissions).toEqual([]);
   expect(await empreinteOperationnelle()).toBe(avant);
+  expect(await miroir.construire(memoire)).toEqual({ json: instantaneAvant.json, change: false });
+  miroir.fermer();
 });
