@@ -11,21 +11,25 @@ export interface ProprietesCarteReglagesDhis2 {
   utilisateur: string;
   /** Seuls les rôles qui gèrent les paramètres voient et modifient ces réglages. */
   peutGererParametres: boolean;
+  /** Montée dans une carte de l'écran des paramètres : ni cadre ni titre propres, messages dans la ligne de cet écran. */
+  afficherMessage?: (message: string) => void;
 }
 
 /** Réglages de l'export district : unité d'organisation, ensemble de données et identifiant de chaque étape. */
-export function CarteReglagesDhis2({ utilisateur, peutGererParametres }: ProprietesCarteReglagesDhis2) {
+export function CarteReglagesDhis2({ utilisateur, peutGererParametres, afficherMessage }: ProprietesCarteReglagesDhis2) {
   const [reglages, setReglages] = useState<ReglagesDhis2 | null>(null);
-  const [message, setMessage] = useState('');
+  const [messageLocal, setMessageLocal] = useState('');
+  const setMessage = afficherMessage ?? setMessageLocal;
+  const integree = afficherMessage !== undefined;
   const [enCours, setEnCours] = useState(false);
 
   useEffect(() => {
     if (!peutGererParametres) return;
     lireReglagesDhis2().then(setReglages, (e) => {
       setReglages(REGLAGES_DHIS2_VIDES);
-      setMessage(`Erreur inattendue : ${texteErreur(e)}`);
+      (afficherMessage ?? setMessageLocal)(`Erreur inattendue : ${texteErreur(e)}`);
     });
-  }, [peutGererParametres]);
+  }, [peutGererParametres, afficherMessage]);
 
   if (!peutGererParametres) return null;
 
@@ -61,12 +65,12 @@ export function CarteReglagesDhis2({ utilisateur, peutGererParametres }: Proprie
   );
 
   return (
-    <section className="kaloma-card kaloma-suivi-reglages" aria-label="Export district (DHIS2)">
-      <h3>Export district (DHIS2)</h3>
+    <section className={integree ? 'kaloma-suivi-reglages' : 'kaloma-card kaloma-suivi-reglages'} aria-label="Export district (DHIS2)">
+      {!integree && <h3>Export district (DHIS2)</h3>}
       <p className="kaloma-muted kaloma-sans-marge">
         Identifiants fournis par le district : 11 lettres ou chiffres, le premier est une lettre. Une étape sans élément de données n'est pas exportée.
       </p>
-      {message && <LigneMessage message={message} fermer={() => setMessage('')} />}
+      {!integree && messageLocal && <LigneMessage message={messageLocal} fermer={() => setMessageLocal('')} />}
       {!reglages ? (
         <p className="kaloma-muted">Chargement...</p>
       ) : (

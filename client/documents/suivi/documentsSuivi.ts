@@ -97,7 +97,7 @@ export function texteRappel(ligne: LigneRelance, organisme: string): string {
   const motif = LIBELLES_MOTIFS[ligne.motif];
   return [
     `Bonjour, rappel de l'équipe ${organisme || 'PTME'}.`,
-    `Dossier ${ligne.code} : ${motif.toLowerCase()}.`,
+    `Dossier ${ligne.code} — ${motif}.`,
     ligne.raison + '.',
     "Merci de reprendre contact avec la maman et de nous dire quand c'est fait.",
   ].join('\n');
