@@ -84,7 +84,8 @@ const CHAMPS_LIEN: readonly { module: DefinitionModule; champ: string; cle: keyo
 ];
 
 // Les tables lues une fois servent à la liste du jour puis à chaque période du rapport : la base liée est gardée
-// par objet de tables (jamais modifiée après construction) et disparaît avec lui.
+// par objet de tables et disparaît avec lui. Un objet de tables est donc traité comme figé : nouvelles données,
+// nouvel objet (c'est ce que font les écrans, qui relisent la base à chaque ouverture).
 const bases = new WeakMap<TablesModules, Map<boolean, BaseSuivi>>();
 
 export function construireBase(tables: TablesModules, options: OptionsSuivi = {}): BaseSuivi {

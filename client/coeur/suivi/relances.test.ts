@@ -96,6 +96,22 @@ describe('liste de relances du 13/12/2026', () => {
     ]);
   });
 
+  it('charge virale : le dernier résultat connu compte, un prélèvement plus récent encore en attente ne l’efface pas', () => {
+    const patiente = (id: string, date: string, cv: string) => ({ id, dossier_patiente: 'X-1', date_dispensation: date, prochain_rdv_arv: '01/01/2027', charge_virale_resultat: cv });
+    const tables = {
+      dossiers_meres_ptme: [{ id: 'm', code_patiente: 'X-1', terme_prevu: '01/06/2027', statut: 'Sous ARV stabilisée' }],
+      suivi_arv_grossesse: [
+        patiente('d1', '01/09/2026', 'Indétectable (< 50 copies/mL)'),
+        patiente('d2', '01/10/2026', 'Élevée (>= 1000 copies/mL)'),
+        patiente('d3', '01/12/2026', 'En attente laboratoire'),
+      ],
+    };
+    expect(calculerRelances(tables, AUJOURDHUI).lignes.map((l) => [l.motif, l.fiche.id, l.joursRetard])).toEqual([['charge_virale', 'd2', 73]]);
+    // Un résultat supprimé plus récent clôt la relance.
+    const suivantes = { ...tables, suivi_arv_grossesse: [...tables.suivi_arv_grossesse, patiente('d4', '05/12/2026', 'Supprimée (< 1000 copies/mL)')] };
+    expect(calculerRelances(suivantes, AUJOURDHUI).lignes).toEqual([]);
+  });
+
   it('écarte et signale une fiche dont la date utile est impossible, sans planter', () => {
     const tables = {
       suivi_arv_grossesse: [{ id: 'd', dossier_patiente: 'X-1', date_dispensation: '31/02/2026', prochain_rdv_arv: '01/03/2026' }],

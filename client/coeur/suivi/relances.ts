@@ -48,6 +48,7 @@ const STATUT_TRANSFEREE = options(module1, 'statut')[4];
 const STATUT_A_RELANCER = options(module1, 'statut')[2];
 const CV_ELEVEE = options(module2, 'charge_virale_resultat')[2];
 const CV_ATTENTE = options(module2, 'charge_virale_resultat')[3];
+const CV_CONNUS = new Set(options(module2, 'charge_virale_resultat').slice(0, 3));
 const CLOTURE_PSY = options(module5, 'statut')[3];
 const PCR_TYPES = new Set([0, 1, 3].map((i) => options(module4, 'type_test_pcr')[i]));
 const LABO_ATTENTE = options(module4, 'statut')[1];
@@ -92,7 +93,7 @@ export function calculerRelances(tables: TablesModules, aujourdhui: number, opts
   const illisibles: RefFiche[] = [];
   const ajouter = (l: Omit<LigneRelance, 'lienNonReconnu'> & { lienNonReconnu?: boolean }) => lignes.push({ lienNonReconnu: false, ...l });
 
-  // Dernière dispensation de chaque patiente : renouvellement dépassé, charge virale élevée, résultat attendu.
+  // Dernière dispensation de chaque patiente : renouvellement dépassé, résultat de charge virale attendu.
   for (const d of dernieresParGroupe(base, base.dispensations, 'dossier_patiente', 'date_dispensation', module2, illisibles)) {
     if (d.reconnu && estTransferee(base, d.code)) continue;
     const commun = { code: d.code, fiche: refFiche(module2, d.fiche), lienNonReconnu: !d.reconnu };
@@ -101,13 +102,24 @@ export function calculerRelances(tables: TablesModules, aujourdhui: number, opts
     else if (rdv < aujourdhui) {
       ajouter({ ...commun, motif: 'arv', joursRetard: aujourdhui - rdv, raison: `Renouvellement ARV prévu le ${texteJour(rdv)} non fait (${jours(aujourdhui - rdv)} de retard)` });
     }
-    const cv = d.fiche.charge_virale_resultat;
-    if (cv === CV_ELEVEE) {
-      ajouter({ ...commun, motif: 'charge_virale', joursRetard: aujourdhui - d.jour, raison: `Dernière charge virale élevée (≥ 1000 copies/mL) le ${texteJour(d.jour)}` });
-    } else if (cv === CV_ATTENTE && aujourdhui - d.jour > DELAIS.laboratoireJours) {
+    if (d.fiche.charge_virale_resultat === CV_ATTENTE && aujourdhui - d.jour > DELAIS.laboratoireJours) {
       const retard = aujourdhui - d.jour - DELAIS.laboratoireJours;
       ajouter({ ...commun, motif: 'laboratoire', joursRetard: retard, raison: `Charge virale prélevée le ${texteJour(d.jour)} : résultat attendu depuis plus de 30 jours` });
     }
+  }
+
+  // Dernier résultat connu de charge virale de chaque patiente (un prélèvement en attente ne l'efface pas).
+  const resultats = base.dispensations.filter((d) => CV_CONNUS.has(String(d.charge_virale_resultat)));
+  for (const d of dernieresParGroupe(base, resultats, 'dossier_patiente', 'date_dispensation', module2, [])) {
+    if (d.fiche.charge_virale_resultat !== CV_ELEVEE || (d.reconnu && estTransferee(base, d.code))) continue;
+    ajouter({
+      code: d.code,
+      fiche: refFiche(module2, d.fiche),
+      lienNonReconnu: !d.reconnu,
+      motif: 'charge_virale',
+      joursRetard: aujourdhui - d.jour,
+      raison: `Dernière charge virale élevée (≥ 1000 copies/mL) le ${texteJour(d.jour)}`,
+    });
   }
 
   // Dernière visite de chaque couple mère-enfant dont le prochain suivi est passé (couple clôturé : plus rien à faire).
