@@ -10,6 +10,7 @@ import {
   lignesSignataire,
   logoApplicable,
 } from './contenuCommun';
+import { decouperLignesHautes } from './lignesHautes';
 import type { AlignementCellule, Densite, DocumentA4, Orientation } from './types';
 
 /** Taille du texte des cellules : plus de colonnes, texte un peu plus petit. */
@@ -69,12 +70,21 @@ function doubleFilet(largeur: number): Content {
   };
 }
 
+// Au-delà de cette longueur, un mot reçoit des points de coupure : il passe à la ligne dans sa cellule.
+const MOT_LONG = 12;
+const COUPURE = '\u200B';
+
+/** Points de coupure invisibles dans les mots trop longs ; le reste du texte est inchangé. */
+export function couperMotsLongs(texte: string): string {
+  return texte.replace(new RegExp(`\\S{${MOT_LONG + 1},}`, 'gu'), (mot) => [...mot].join(COUPURE));
+}
+
 function tableau(doc: DocumentA4, orientation: Orientation): ContentTable {
   const densite = densiteSure(doc.densiteTableau);
   const taille = taillePoliceTableau(orientation, doc.entetes.length);
   const { horizontal, vertical } = paddingPdf(densite, orientation);
   const entetes: TableCell[] = doc.entetes.map((texte, c) => ({
-    text: texte,
+    text: couperMotsLongs(texte),
     bold: true,
     color: COULEURS.blanc,
     fillColor: COULEURS.marine,
@@ -82,9 +92,18 @@ function tableau(doc: DocumentA4, orientation: Orientation): ContentTable {
     alignment: enteteHorizontale(doc, c),
     margin: margeVerticale(doc.alignementsEntetes?.[c], densite),
   }));
-  const corps: TableCell[][] = doc.lignes.map((ligne, r) =>
+  // Une ligne plus haute qu'une page est découpée en lignes de suite : rien n'est jamais perdu.
+  const mesure = {
+    orientation,
+    largeurUtilePt: geometrieA4(orientation).largeurUtilePt,
+    largeurs: largeursTableau(doc),
+    paddingHorizontal: horizontal,
+    paddingVertical: vertical,
+    taille,
+  };
+  const corps: TableCell[][] = decouperLignesHautes(doc.lignes, mesure).map(({ cellules, origine: r }) =>
     doc.entetes.map((_, c) => ({
-      text: ligne[c] ?? '',
+      text: couperMotsLongs(cellules[c] ?? ''),
       fontSize: taille,
       alignment: celluleHorizontale(doc, r, c),
       margin: margeVerticale(doc.alignementsCellules?.[r]?.[c], densite),

@@ -78,6 +78,66 @@ describe('exporterDocumentPdf (vraie bibliothèque PDF)', () => {
   }, 60_000);
 });
 
+/** Mots du PDF avec leur boîte (points), page par page. */
+function motsDuPdf(base64: string): { page: number; largeurPage: number; texte: string; xMax: number }[] {
+  const fichier = join(dossier, `b${Math.random().toString(36).slice(2)}.pdf`);
+  writeFileSync(fichier, Buffer.from(base64, 'base64'));
+  const html = execFileSync('pdftotext', ['-bbox', fichier, '-'], { encoding: 'utf8', maxBuffer: 64 * 1024 * 1024 });
+  const mots: { page: number; largeurPage: number; texte: string; xMax: number }[] = [];
+  let page = 0;
+  let largeurPage = 0;
+  for (const ligne of html.split('\n')) {
+    const p = /<page width="([\d.]+)"/.exec(ligne);
+    if (p) {
+      page++;
+      largeurPage = Number(p[1]);
+    }
+    const m = /<word xMin="[\d.]+" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)<\/word>/.exec(ligne);
+    if (m) mots.push({ page, largeurPage, texte: m[2], xMax: Number(m[1]) });
+  }
+  return mots;
+}
+
+describe('rien ne disparaît ni ne déborde du PDF (vraie bibliothèque, texte relu par pdftotext)', () => {
+  const ctx: ContexteDocuments = { module: module1, structure: structureTest, devise: 'FCFA' };
+  // Une note repérable : chaque mot est numéroté, on vérifie qu'aucun ne manque.
+  const note = (n: number) => Array.from({ length: n }, (_, i) => `mot${i}`).join(' ');
+
+  it.each([
+    ['portrait', 1000],
+    ['landscape', 550],
+    ['portrait', 2500],
+  ] as const)('fiche %s : une note de %i mots plus haute qu’une page est coupée sur plusieurs pages, sa rubrique voisine reste', async (orientation, nbMots) => {
+    const { hote, appels } = hoteEssai();
+    const fiche = { id: 'a1b2c3d4-0000-4000-8000-000000000000', code_patiente: 'PTME-9', statut: 'Transférée', quantite: 7, observations: note(nbMots) };
+    await exporterPdfModule(ctx, [fiche], 'Dossier mère', orientation, 'fiche', hote);
+    const texte = texteDuPdf(appels[0].base64);
+    const mots = new Set(texte.split(/\s+/));
+    const manquants = Array.from({ length: nbMots }, (_, i) => `mot${i}`).filter((m) => !mots.has(m));
+    expect(manquants.slice(0, 5)).toEqual([]);
+    // La rubrique de la note, et en paysage sa voisine de ligne (« CPN réalisées ») avec sa valeur.
+    expect(texte).toContain('notes confidentielles');
+    expect(texte).toContain('CPN réalisées');
+    expect(texte).toContain('Statut cohorte');
+    expect(texte).toContain('Transférée');
+    expect(texte).toContain('Fait à Brazzaville');
+  }, 120_000);
+
+  it.each([16, 48, 200])('liste paysage : un mot de %i caractères est coupé dans sa cellule, les neuf colonnes restent dans la page', async (longueur) => {
+    const { hote, appels } = hoteEssai();
+    const mot = 'X'.repeat(longueur);
+    const fiches = [{ id: 'a1b2c3d4-0000-4000-8000-000000000000', code_patiente: mot, centre_suivi: mot, statut: 'Transférée', quantite: 3 }];
+    await exporterPdfModule(ctx, fiches, 'État — Dossiers', 'landscape', 'liste', hote);
+    const mots = motsDuPdf(appels[0].base64);
+    const debordants = mots.filter((m) => m.xMax > m.largeurPage - 28 + 0.5);
+    expect(debordants.map((m) => m.texte)).toEqual([]);
+    // Toutes les lettres du mot sont là (coupées sur plusieurs lignes ; la référence de l'en-tête le répète), et la dernière colonne aussi.
+    const x = mots.filter((m) => /^X+$/.test(m.texte)).reduce((n, m) => n + m.texte.length, 0);
+    expect(x).toBeGreaterThanOrEqual(2 * longueur);
+    expect(mots.some((m) => m.texte === 'CPN')).toBe(true);
+  }, 120_000);
+});
+
 describe('actions du module : messages', () => {
   const ctx: ContexteDocuments = { module: module1, structure: structureTest, devise: 'FCFA' };
   const fiche = { id: 'a1b2c3d4-0000-4000-8000-000000000000', code_patiente: 'PTME-1' };

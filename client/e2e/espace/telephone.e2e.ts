@@ -56,3 +56,37 @@ test('téléphone : seuls solde et statut partagent une ligne, la barre du bas d
   await page.getByRole('button', { name: 'Ajouter Dossier mère' }).waitFor();
   await expect.poll(() => barre.isVisible()).toBe(true);
 });
+
+test('téléphone : la valeur qui identifie la fiche se lit en entier dans la liste, à 360 et 390 px, dans chaque module', async () => {
+  const page = session.page;
+  await page.getByRole('button', { name: 'Menu principal' }).click();
+  await page.getByRole('navigation', { name: 'Menu principal' }).getByRole('button', { name: 'Tableau de bord' }).click();
+  await page.getByRole('button', { name: 'Charger des exemples (5 modules)' }).click();
+  const noms = await page.locator('.kaloma-acces-module').count();
+  expect(noms).toBe(5);
+  for (const largeur of [360, 390]) {
+    await page.setViewportSize({ width: largeur, height: 800 });
+    for (let m = 0; m < 5; m++) {
+      await page.getByRole('button', { name: 'Menu principal' }).click();
+      await page.getByRole('navigation', { name: 'Menu principal' }).getByRole('button').nth(1 + m).click();
+      await page.locator('.kaloma-tableau-fiches tbody tr:not(.kaloma-espaceur)').nth(2).waitFor();
+      const cellules = await page.locator('.kaloma-tableau-fiches tbody tr:not(.kaloma-espaceur)').evaluateAll((lignes) =>
+        lignes.map((tr) => {
+          const td = tr.children[1] as HTMLElement;
+          const actions = tr.lastElementChild as HTMLElement;
+          const cadre = td.closest('.kaloma-table-cadre') as HTMLElement;
+          // Le texte de la cellule (sans le badge) doit tenir dans la cellule, et la cellule rester à gauche des actions figées.
+          const plage = document.createRange();
+          plage.selectNodeContents(td);
+          const texte = [...plage.getClientRects()].reduce((d, r) => Math.max(d, r.right), 0);
+          return {
+            valeur: td.textContent,
+            deborde: td.scrollWidth > td.clientWidth + 1,
+            cachee: texte > actions.getBoundingClientRect().left + 0.5 || texte > cadre.getBoundingClientRect().right,
+          };
+        }),
+      );
+      expect(cellules.filter((c) => c.deborde || c.cachee), `${largeur} px, module ${m + 1}`).toEqual([]);
+    }
+  }
+});

@@ -37,3 +37,32 @@ test('le thème choisi survit au rechargement et reste celui du compte', async (
   await page.getByRole('navigation', { name: 'Menu principal' }).getByRole('button', { name: 'Mode clair' }).click();
   expect(await theme()).toBe('clair');
 });
+
+test('hauteur des champs au téléphone : les jetons du téléphone l’emportent dans les deux thèmes', async () => {
+  session = await ouvrirNavigateur({ largeur: 390, hauteur: 844, tactile: true });
+  const { page } = session;
+  await page.goto(serveur.url);
+  await attendreDemarrage(page);
+  // Sans valeur posée sur la racine, seule la feuille de style décide.
+  const jetons = (theme: string, largeur: number) =>
+    page.evaluate(
+      async ([t, l]) => {
+        const racine = document.documentElement;
+        racine.style.removeProperty('--kaloma-field-height');
+        racine.style.removeProperty('--kaloma-label-gap');
+        racine.setAttribute('data-theme', String(t));
+        const s = getComputedStyle(racine);
+        return [l, t, s.getPropertyValue('--kaloma-field-height').trim(), s.getPropertyValue('--kaloma-label-gap').trim()];
+      },
+      [theme, largeur] as const,
+    );
+  expect([await jetons('clair', 390), await jetons('sombre', 390)]).toEqual([
+    [390, 'clair', '40px', '2px'],
+    [390, 'sombre', '40px', '2px'],
+  ]);
+  await page.setViewportSize({ width: 1024, height: 800 });
+  expect([await jetons('clair', 1024), await jetons('sombre', 1024)]).toEqual([
+    [1024, 'clair', '44px', '8px'],
+    [1024, 'sombre', '44px', '8px'],
+  ]);
+});
