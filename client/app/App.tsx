@@ -18,6 +18,9 @@ import { EcranDestination, prechargerEcrans } from './ecrans';
 import { EnteteSimple } from './Entete';
 import { ecrireStockage, retirerStockage } from '../coeur/socle/stockageWeb';
 import { useDisposition } from './useDisposition';
+import { useModeCollaborateur } from './useModeCollaborateur';
+import { EcranConnexionCollaborateur } from '../comptes/collaborateur/EcranConnexionCollaborateur';
+import { BandeauCollaborateur } from '../comptes/collaborateur/BandeauCollaborateur';
 import { useNavigation } from './useNavigation';
 import { useConflits } from './useConflits';
 import { CoucheConflits } from '../comptes/synchronisation/CoucheConflits';
@@ -38,10 +41,12 @@ export function App() {
   const [donnees, setDonnees] = useState<DonneesDemarrage | null>(null);
   const [erreurDemarrage, setErreurDemarrage] = useState('');
   const [comptes, setComptes] = useState<Compte[]>([]);
-  const [compte, setCompte] = useState<Compte | null>(null);
+  const [compteProprietaire, setCompte] = useState<Compte | null>(null);
+  let compte = compteProprietaire;
   const [verrouille, setVerrouille] = useState(false);
   const [raison, setRaison] = useState('');
-  const [structure, setStructure] = useState<Structure | null>(null);
+  const [structureLocale, setStructure] = useState<Structure | null>(null);
+  let structure = structureLocale;
   const [comptages, setComptages] = useState<Record<string, number>>({});
   const [theme, setTheme] = useState<Theme>(() => lireTheme());
   const derniereActivite = useRef(Date.now());
@@ -49,6 +54,12 @@ export function App() {
   const conflits = useConflits();
 
   const modeCollaborateur = donnees?.sonde.collaborateur ?? false;
+  const collab = useModeCollaborateur(modeCollaborateur, derniereActivite, conflits.ajouterConflits);
+  // En mode collaborateur, compte et structure sont ceux que le maître a servis.
+  if (modeCollaborateur) {
+    compte = collab.etat.compte;
+    structure = collab.etat.structure ?? structure;
+  }
   const permissions = useMemo(() => permissionsDuRole(compte?.role), [compte]);
 
   const recompter = useCallback(() => {
@@ -154,7 +165,7 @@ export function App() {
       </main>
     );
   }
-  if (!donnees || !structure) return <p className="kaloma-chargement">{`Chargement de ${APP.nom}...`}</p>;
+  if (!donnees || !structure || (modeCollaborateur && !collab.pret)) return <p className="kaloma-chargement">{`Chargement de ${APP.nom}...`}</p>;
 
   const enteteSimple = <EnteteSimple telephone={telephone} theme={theme} basculerTheme={basculerTheme} />;
 
@@ -162,11 +173,16 @@ export function App() {
     return (
       <>
         {enteteSimple}
-        <main className="kaloma-porte">
-          <section className="kaloma-card kaloma-porte-carte">
-            <h2>Connexion collaborateur</h2>
-          </section>
-        </main>
+        <EcranConnexionCollaborateur
+          structureNom={donnees.sonde.info?.structure_nom}
+          invite={donnees.sonde.codeInvitation}
+          messageInitial={collab.etat.message}
+          surConnecte={(jeton, c, s) => {
+            derniereActivite.current = Date.now();
+            navigation.revenirAccueil();
+            void collab.session.ouvrir(jeton, c, s);
+          }}
+        />
       </>
     );
   }
@@ -203,7 +219,7 @@ export function App() {
     compte,
     theme,
     basculerTheme,
-    verrouiller: () => verrouiller(RAISON_VERROU_MANUEL),
+    verrouiller: modeCollaborateur ? collab.deconnecter : () => verrouiller(RAISON_VERROU_MANUEL),
   };
   const { etat } = navigation;
   return (
@@ -217,9 +233,10 @@ export function App() {
           liste={conflits.liste}
           retirer={conflits.retirer}
           reporter={conflits.reporter}
-          contexte={{ utilisateur: compte.identifiant, recompter }}
+          contexte={{ utilisateur: compte.identifiant, recompter, ...(modeCollaborateur ? { wifi: collab.session.passageConflit } : {}) }}
         />
       }
+      bandeauCollaborateur={modeCollaborateur ? <BandeauCollaborateur etat={collab.etat} synchroniser={collab.synchroniser} deconnecter={collab.deconnecter} /> : undefined}
     >
       <EcranDestination
         ecran={etat.ecran}
@@ -228,8 +245,8 @@ export function App() {
           compte,
           permissions,
           modeCollaborateur,
-          collaborateurEnLigne: false,
-          comptages,
+          collaborateurEnLigne: modeCollaborateur && collab.etat.enLigne,
+          comptages: modeCollaborateur ? collab.comptages : comptages,
           recompter,
           ouvrirModule: navigation.ouvrirModule,
           allerA: navigation.allerA,
@@ -243,6 +260,7 @@ export function App() {
           structure,
           modeFormation,
           entree: navigation.entreeModule,
+          ...(modeCollaborateur ? { tablesCollaborateur: collab.etat.tables, soumettreChangement: collab.soumettre } : {}),
           surFormulaireModifie: navigation.signalerFormulaireModifie,
           surSousVue: navigation.signalerSousVue,
           surPratiquer: pratiquer,

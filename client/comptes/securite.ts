@@ -1,4 +1,4 @@
-// Hachage des secrets (PBKDF2-HMAC-SHA-256) et sels aléatoires, par la cryptographie native du navigateur.
+// Hachage des secrets (PBKDF2-HMAC-SHA-256) et sels aléatoires : cryptographie native du navigateur, sinon calcul logiciel.
 export const ITERATIONS_PBKDF2 = 600000;
 
 export function octetsEnHex(octets: Uint8Array): string {
@@ -16,15 +16,21 @@ export function hexEnOctets(hex: string): Uint8Array<ArrayBuffer> {
 /** 256 bits de PBKDF2 sur le secret tel que saisi (UTF-8), avec le sel décodé de son hexadécimal. */
 export async function hacherSecret(secret: string, selHex: string, iterations = ITERATIONS_PBKDF2): Promise<string> {
   if (!globalThis.crypto?.subtle) {
-    // Hors contexte sécurisé (http:// sur le réseau local), calcul logiciel chargé à la demande.
-    const { pbkdf2Sha256 } = await import('./pbkdf2Logiciel');
-    return octetsEnHex(pbkdf2Sha256(new TextEncoder().encode(secret), hexEnOctets(selHex), iterations));
+    // Hors contexte sécurisé (http:// sur le réseau local) : calcul logiciel dans un fil à part.
+    const { pbkdf2HorsFil } = await import('./pbkdf2HorsFil');
+    return octetsEnHex(await pbkdf2HorsFil(new TextEncoder().encode(secret), hexEnOctets(selHex), iterations));
   }
   const cle = await crypto.subtle.importKey('raw', new TextEncoder().encode(secret), 'PBKDF2', false, ['deriveBits']);
   const bits = await crypto.subtle.deriveBits({ name: 'PBKDF2', hash: 'SHA-256', salt: hexEnOctets(selHex), iterations }, cle, 256);
   return octetsEnHex(new Uint8Array(bits));
 }
 
+/** Plusieurs dérivations indépendantes lancées ensemble (en parallèle dans des fils quand elles sont logicielles). */
+export function hacherSecrets(demandes: readonly { secret: string; selHex: string }[], iterations = ITERATIONS_PBKDF2): Promise<string[]> {
+  return Promise.all(demandes.map((d) => hacherSecret(d.secret, d.selHex, iterations)));
+}
+
+/** getRandomValues existe aussi hors contexte sécurisé (contrairement à crypto.subtle et crypto.randomUUID). */
 export function genererSelHex(octets = 16): string {
   return octetsEnHex(crypto.getRandomValues(new Uint8Array(octets)));
 }

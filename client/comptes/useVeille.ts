@@ -6,16 +6,34 @@ export const PERIODE_CONTROLE_MS = 15000;
 export const RAISON_INACTIVITE = "Verrouillage automatique après 15 minutes d'inactivité.";
 export const RAISON_ARRIERE_PLAN = 'Verrouillage automatique après 15 minutes en arrière-plan.';
 
+/** Délai et raisons d'une veille (propriétaire par défaut ; le collaborateur a les siens). */
+export interface ReglesVeille {
+  delaiMs: number;
+  raisonInactivite: string;
+  raisonArrierePlan: string;
+}
+
+export const VEILLE_PROPRIETAIRE: ReglesVeille = {
+  delaiMs: DELAI_INACTIVITE_MS,
+  raisonInactivite: RAISON_INACTIVITE,
+  raisonArrierePlan: RAISON_ARRIERE_PLAN,
+};
+
 /** Décision pure d'un contrôle périodique. */
-export function inactiviteEcoulee(derniereActivite: number, maintenant: number): boolean {
-  return maintenant - derniereActivite >= DELAI_INACTIVITE_MS;
+export function inactiviteEcoulee(derniereActivite: number, maintenant: number, delaiMs = DELAI_INACTIVITE_MS): boolean {
+  return maintenant - derniereActivite >= delaiMs;
 }
 
 /**
  * Installée tant qu'un compte est déverrouillé ; `derniereActivite` est partagée avec le shell
  * (le déverrouillage la remet à maintenant).
  */
-export function useVeille(active: boolean, derniereActivite: { current: number }, verrouiller: (raison: string) => void): void {
+export function useVeille(
+  active: boolean,
+  derniereActivite: { current: number },
+  verrouiller: (raison: string) => void,
+  regles: ReglesVeille = VEILLE_PROPRIETAIRE,
+): void {
   const rappel = useRef(verrouiller);
   rappel.current = verrouiller;
 
@@ -26,7 +44,7 @@ export function useVeille(active: boolean, derniereActivite: { current: number }
       derniereActivite.current = Date.now();
     };
     const controle = window.setInterval(() => {
-      if (inactiviteEcoulee(derniereActivite.current, Date.now())) rappel.current(RAISON_INACTIVITE);
+      if (inactiviteEcoulee(derniereActivite.current, Date.now(), regles.delaiMs)) rappel.current(regles.raisonInactivite);
     }, PERIODE_CONTROLE_MS);
     const visibilite = () => {
       if (document.visibilityState === 'hidden') {
@@ -34,7 +52,7 @@ export function useVeille(active: boolean, derniereActivite: { current: number }
       } else if (cacheeDepuis !== null) {
         const ecoule = Date.now() - cacheeDepuis;
         cacheeDepuis = null;
-        if (ecoule >= DELAI_INACTIVITE_MS) rappel.current(RAISON_ARRIERE_PLAN);
+        if (ecoule >= regles.delaiMs) rappel.current(regles.raisonArrierePlan);
       }
     };
     window.addEventListener('pointerdown', activite, true);
@@ -46,5 +64,5 @@ export function useVeille(active: boolean, derniereActivite: { current: number }
       window.removeEventListener('keydown', activite, true);
       document.removeEventListener('visibilitychange', visibilite);
     };
-  }, [active, derniereActivite]);
+  }, [active, derniereActivite, regles]);
 }

@@ -23,7 +23,7 @@ export interface ChangementCollaborateur {
 export interface ReponseSoumission {
   ok: boolean;
   conflit?: boolean;
-  hors_ligne?: boolean;
+  horsLigne?: boolean;
   message?: string;
   record?: FicheModule;
 }

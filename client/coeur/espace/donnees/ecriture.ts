@@ -1,3 +1,4 @@
+import { nouvelUuid } from '../../stockage/empreinte';
 import type { FicheModule } from '../../stockage/types';
 import type { ContexteModule, ResultatAction } from '../types';
 
@@ -23,12 +24,13 @@ export async function sauvegarderFiche(
     }
     const complete: FicheModule = {
       ...valeurs,
-      id: valeurs.id ? String(valeurs.id) : crypto.randomUUID(),
-      op_uuid: valeurs.op_uuid ? String(valeurs.op_uuid) : crypto.randomUUID(),
+      // Page du collaborateur en http:// : pas de crypto.randomUUID, d'où le repli du projet.
+      id: valeurs.id ? String(valeurs.id) : nouvelUuid(),
+      op_uuid: valeurs.op_uuid ? String(valeurs.op_uuid) : nouvelUuid(),
       version_enregistrement: (versionOuverture ?? 0) + 1,
       cree_le: valeurs.cree_le ? String(valeurs.cree_le) : maintenantIso(),
       modifie_le: maintenantIso(),
-      est_exemple: valeurs.est_exemple === true,
+      est_exemple: false,
       est_formation: false,
     };
     const r = await ctx.collaborateur.soumettre({
@@ -37,12 +39,13 @@ export async function sauvegarderFiche(
       id: complete.id,
       op_uuid: complete.op_uuid,
       record: complete,
-      base_version: versionOuverture ?? 0,
+      // Version d'ouverture seulement pour une fiche existante : une nouvelle fiche n'en a pas.
+      ...(versionOuverture !== undefined ? { base_version: versionOuverture } : {}),
     });
     if (r.conflit) {
       return { ok: false, conflit: true, message: r.message || 'Conflit détecté : choisissez la version dans la fenêtre de résolution.' };
     }
-    if (r.hors_ligne) {
+    if (r.horsLigne) {
       return { ok: true, record: complete, message: r.message || 'Hors ligne : fiche enregistrée en brouillon et mise en attente de synchronisation.' };
     }
     if (r.ok) return { ok: true, record: r.record ?? complete, message: r.message };
@@ -62,8 +65,8 @@ export async function supprimerFichesModule(ctx: ContexteModule, ids: readonly s
     }
     let nb = 0;
     for (const id of ids) {
-      const r = await ctx.collaborateur.soumettre({ type: 'delete', table: ctx.module.table, id, op_uuid: crypto.randomUUID() });
-      if (!r.ok && !r.hors_ligne) return { ok: false, nb, message: r.message || "Suppression refusée par l'appareil maître." };
+      const r = await ctx.collaborateur.soumettre({ type: 'delete', table: ctx.module.table, id, op_uuid: nouvelUuid() });
+      if (!r.ok && !r.horsLigne) return { ok: false, nb, message: r.message || "Suppression refusée par l'appareil maître." };
       nb++;
     }
     return { ok: true, nb };
