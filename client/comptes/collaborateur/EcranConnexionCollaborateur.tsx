@@ -94,7 +94,7 @@ export function EcranConnexionCollaborateur(p: ProprietesConnexionCollaborateur)
         <div className="kaloma-porte-tete">
           <img src={VISUELS_APP.icone} alt="" width={56} height={56} className="kaloma-porte-logo" />
           <div className="kaloma-porte-titres">
-            <h1 className="kaloma-porte-nom">{onglet === 'invitation' ? "Rejoindre l'équipe" : 'Connexion collaborateur'}</h1>
+            <h2 className="kaloma-porte-nom">{onglet === 'invitation' ? "Rejoindre l'équipe" : 'Connexion collaborateur'}</h2>
             <p className="kaloma-porte-sous-titre">{`${APP.nom} · ${p.structureNom || 'Réseau Wi-Fi local de l\'équipe'}`}</p>
           </div>
         </div>
