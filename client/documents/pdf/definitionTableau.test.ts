@@ -3,7 +3,7 @@ import type { Content, ContentColumns, ContentStack, ContentTable, ContentText, 
 import { definitionPdfTableau, margeVerticale, taillePoliceTableau } from './definitionTableau';
 import { geometrieA4 } from './geometrie';
 import type { DocumentA4, Orientation, StructureDocument } from './types';
-import { documentTest, structureTest } from './essais/fixtures';
+import { documentTest, PNG_1PX, structureTest } from './essais/fixtures';
 
 const contenu = (d: TDocumentDefinitions) => d.content as Content[];
 const tableauDe = (d: TDocumentDefinitions) => contenu(d).find((c) => typeof c === 'object' && 'table' in c) as ContentTable;
@@ -71,7 +71,7 @@ describe('definitionPdfTableau', () => {
   });
 
   it('logo seulement quand il est demandé et présent', () => {
-    const logo = 'data:image/png;base64,iVBORw0KGgo=';
+    const logo = PNG_1PX;
     const centre = (s: Partial<StructureDocument>) =>
       ((contenu(definitionPdfTableau(documentTest({ structure: { ...structureTest, ...s } })))[1] as ContentColumns)
         .columns[1] as ContentStack).stack[0];
@@ -187,7 +187,7 @@ describe('definitionPdfTableau', () => {
   });
 
   it('images de signature et de cachet ajustées dans leurs cadres, suivies de « Signature importée »', () => {
-    const img = 'data:image/png;base64,iVBORw0KGgo=';
+    const img = PNG_1PX;
     const s = { ...structureTest, apposerSignature: true, signatureDataUrl: img, apposerCachet: true, cachetDataUrl: img };
     const d = definitionPdfTableau(documentTest({ structure: s }));
     expect(textesSignature(d)).toEqual(['Fait à Brazzaville, le 13/12/2026', 'Médecin-chef', 'Signature importée', 'Dr Mbemba']);

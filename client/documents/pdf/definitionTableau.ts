@@ -3,6 +3,7 @@ import { COULEURS, densiteSure, geometrieA4, libelleCourtOrientation, orientatio
 import {
   celluleHorizontale,
   enteteHorizontale,
+  imageIntegrablePdf,
   imagesSignature,
   largeursApplicables,
   lignesEntete,
@@ -47,7 +48,7 @@ function bandeCouleur(largeur: number): Content {
 
 function enTete(doc: DocumentA4): Content {
   const s = doc.structure;
-  const urlLogo = logoApplicable(s);
+  const urlLogo = imageIntegrablePdf(logoApplicable(s));
   const logo: Content = urlLogo ? { image: urlLogo, fit: [96, 54], alignment: 'center' } : { text: '' };
   return {
     columns: [
@@ -127,7 +128,9 @@ function tableau(doc: DocumentA4, orientation: Orientation): ContentTable {
 }
 
 function images(doc: DocumentA4): Content[] {
-  const { signature, cachet } = imagesSignature(doc.structure);
+  const visuels = imagesSignature(doc.structure);
+  const signature = imageIntegrablePdf(visuels.signature);
+  const cachet = imageIntegrablePdf(visuels.cachet);
   const liste: Content[] = [];
   if (signature) liste.push({ image: signature, fit: [105, 64], width: 105, alignment: 'center' });
   if (cachet) liste.push({ image: cachet, fit: [72, 72], width: 72, alignment: 'center' });

@@ -1,5 +1,6 @@
 import { definitionPdfTableau } from './definitionTableau';
 import { rendrePdfBase64 } from './moteur';
+import { documentAvecVisuelsSurs } from './visuelsSurs';
 import type { DemandeRendu, ReponseRendu } from './travailleurRendu';
 import type { DocumentA4 } from './types';
 
@@ -63,8 +64,20 @@ function rendreParTravailleur(t: Worker, document: DocumentA4): Promise<string> 
   });
 }
 
-/** PDF (Base64) d'un document A4. */
+/** PDF (Base64) d'un document A4 ; un visuel que le moteur ne sait pas intégrer est laissé de côté. */
 export async function rendreDocumentA4Base64(document: DocumentA4): Promise<string> {
+  const sur = await documentAvecVisuelsSurs(document);
+  try {
+    return await rendreUneFois(sur);
+  } catch (erreur) {
+    // Dernier recours : une image refusée malgré les contrôles ne doit pas coûter tout le document.
+    const s = sur.structure;
+    if (!s.afficherLogo && !s.apposerSignature && !s.apposerCachet) throw erreur;
+    return rendreUneFois({ ...sur, structure: { ...s, afficherLogo: false, apposerSignature: false, apposerCachet: false } });
+  }
+}
+
+async function rendreUneFois(document: DocumentA4): Promise<string> {
   const t = obtenirTravailleur();
   if (t) {
     try {

@@ -2,6 +2,9 @@ import type { DocumentA4, StructureDocument } from '../types';
 
 // Document d'essai : des textes piégeux (<, &, guillemets, accents) pour voir qu'ils sortent tels quels.
 
+/** Vraie image PNG d'un pixel (le moteur écarte une image dont la structure est incomplète). */
+export const PNG_1PX = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
+
 export const structureTest: StructureDocument = {
   nomOrganisme: 'CSI Maternité <Makélékélé> & "Fils"',
   niveaux: ['Ministère de la Santé', '', 'District sanitaire n° 3'],
