@@ -4,6 +4,7 @@ import type { FicheModule } from '../stockage/types';
 import type { Structure } from '../structure';
 import type { Compte } from '../droits/compte';
 import type { Permissions, Role } from '../droits/roles';
+import type { ReactNode } from 'react';
 import type { Ecran } from './destinations';
 import type { ContratConflits } from './conflits';
 import type { EtatPartage } from './etatPartage';
@@ -96,4 +97,26 @@ export interface ProprietesFormation {
   apprenant: string;
   /** « S'entraîner en mode formation » : passe en mode formation et ouvre le module. */
   sEntrainer(moduleId: string): void;
+}
+
+/** Une carte de l'écran des paramètres, montée par un autre domaine (sauvegarde, rapports…). */
+export interface SectionParametres {
+  /** Identifiant unique, sert d'ancre. */
+  id: string;
+  /** Libellé de l'onglet d'ancre sur téléphone ; absent : pas d'onglet. */
+  onglet?: string;
+  /** La carte ; `afficherMessage` écrit dans la ligne de message de l'écran. */
+  rendre(afficherMessage: (message: string) => void): ReactNode;
+}
+
+/** Propriétés de l'écran des paramètres. */
+export interface ProprietesParametres extends ProprietesEcranSecondaire {
+  /** Remplace en mémoire l'identité en usage : tous les écrans et documents la montrent aussitôt. */
+  definirStructure(structure: Structure): void;
+  /** Échange immédiat avec le serveur du réseau local ; sans effet quand le partage est arrêté. */
+  declencherEchange?(): void;
+  /** Boutons de sauvegarde chiffrée, montés dans le bloc d'affichage. */
+  rendreSauvegarde?(afficherMessage: (message: string) => void): ReactNode;
+  /** Cartes ajoutées en fin d'écran, dans l'ordre donné. */
+  sectionsSupplementaires?: readonly SectionParametres[];
 }
