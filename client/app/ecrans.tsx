@@ -1,9 +1,8 @@
 // Table unique destination → écran. L'accueil et l'espace des modules se branchent ici.
 // Les écrans rarement ouverts sont chargés à la demande (lazy) pour garder le premier script léger.
 import { lazy, Suspense, type ReactNode } from 'react';
-import { EcranTitre } from '../documents/ecrans/EcranTitre';
-import type { ProprietesAccueil, ProprietesEcranSecondaire, ProprietesEspaceModule, ProprietesFormation } from '../coeur/socle/contratsEcrans';
-import { DESTINATIONS, type Ecran } from '../coeur/socle/destinations';
+import type { ProprietesAccueil, ProprietesEcranSecondaire, ProprietesEspaceModule, ProprietesFormation, ProprietesParametres } from '../coeur/socle/contratsEcrans';
+import type { Ecran } from '../coeur/socle/destinations';
 
 // Tableau de bord et espace des modules : seconds scripts, préchargés dès la fin du démarrage.
 const chargerAccueil = () => import('../coeur/accueil/Accueil');
@@ -23,6 +22,7 @@ const EquipeProvisoire = lazy(() => import('./EquipeProvisoire').then((m) => ({ 
 const EcranRelances = lazy(() => import('../documents/suivi/EcranRelances').then((m) => ({ default: m.EcranRelances })));
 const EcranRapport = lazy(() => import('../documents/suivi/EcranRapport').then((m) => ({ default: m.EcranRapport })));
 const EcranFormation = lazy(() => import('../documents/formation/EcranFormation').then((m) => ({ default: m.EcranFormation })));
+const EcranParametres = lazy(() => import('./EcranParametresBranche').then((m) => ({ default: m.EcranParametresBranche })));
 const EcranAPropos = lazy(() => import('../documents/ecrans/EcranAPropos').then((m) => ({ default: m.EcranAPropos })));
 
 export interface ProprietesEcrans {
@@ -33,6 +33,8 @@ export interface ProprietesEcrans {
   /** Ouvre une fiche dans l'espace de son module (relances, rapport). */
   ouvrirFiche(moduleId: string, id: string): void;
   formation: ProprietesFormation;
+  /** Ce que l'écran des paramètres reçoit en plus des propriétés communes. */
+  parametres: Omit<ProprietesParametres, keyof ProprietesEcranSecondaire>;
 }
 
 export function EcranDestination(proprietes: ProprietesEcrans): ReactNode {
@@ -43,7 +45,7 @@ export function EcranDestination(proprietes: ProprietesEcrans): ReactNode {
   );
 }
 
-function Ecran({ ecran, accueil, espace, secondaire, ouvrirFiche, formation }: ProprietesEcrans): ReactNode {
+function Ecran({ ecran, accueil, espace, secondaire, ouvrirFiche, formation, parametres }: ProprietesEcrans): ReactNode {
   switch (ecran) {
     case 'accueil':
       return <Accueil {...accueil} />;
@@ -61,9 +63,9 @@ function Ecran({ ecran, accueil, espace, secondaire, ouvrirFiche, formation }: P
       return <EcranRapport {...secondaire} ouvrirFiche={ouvrirFiche} />;
     case 'equipe':
       return <EquipeProvisoire {...secondaire} />;
+    case 'parametres':
+      return <EcranParametres {...secondaire} {...parametres} />;
     case 'formation':
       return <EcranFormation {...formation} />;
-    case 'parametres':
-      return <EcranTitre titre={DESTINATIONS[ecran].titreDefaut} />;
   }
 }

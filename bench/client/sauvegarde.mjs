@@ -1,0 +1,247 @@
+#!/usr/bin/env node
+// Banc de la sauvegarde chiffrée dans le vrai Chromium (profil persistant : IndexedDB sur disque).
+// 10 000 fiches (2 000 par module, ~600 octets chacune) : export puis restauration par le vrai code,
+// fichier remis par le téléchargement de la page. Mesures : durée hors dérivation de clé, dérivation,
+// pic du tas JS observé, plus longue tâche bloquante de la page, taille du fichier.
+// Usage : node bench/client/sauvegarde.mjs [passages=3]   (médianes ; les passages sont indépendants)
+import { createServer } from 'node:http';
+import { createRequire } from 'node:module';
+import { mkdtemp, readFile, readdir, rm, stat } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { dirname, extname, join, normalize, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const ici = dirname(fileURLToPath(import.meta.url));
+const client = resolve(ici, '../../client');
+const depuisClient = createRequire(join(client, 'package.json'));
+const { build } = await import(pathToFileURL(depuisClient.resolve('vite')).href);
+const { chromium } = depuisClient('playwright-core');
+
+const PASSAGES = Number(process.argv[2] ?? 3);
+const CHROMIUM = process.env.KALOMA_CHROMIUM ?? '/usr/lib/chromium/chromium';
+const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css' };
+
+const sortie = await mkdtemp(join(tmpdir(), 'kaloma-bench-sauvegarde-'));
+await build({ configFile: join(client, 'e2e/sauvegarde/banc/vite.config.ts'), build: { outDir: sortie, emptyOutDir: true }, logLevel: 'error' });
+
+const serveur = createServer(async (req, res) => {
+  const chemin = new URL(req.url ?? '/', 'http://x').pathname;
+  let fichier = normalize(join(sortie, chemin === '/' ? 'index.html' : chemin));
+  if (!fichier.startsWith(sortie)) fichier = join(sortie, 'index.html');
+  try {
+    const contenu = await readFile(fichier);
+    res.writeHead(200, { 'Content-Type': TYPES[extname(fichier)] ?? 'application/octet-stream' });
+    res.end(contenu);
+  } catch {
+    res.writeHead(404);
+    res.end();
+  }
+});
+await new Promise((ok) => serveur.listen(0, '127.0.0.1', ok));
+const url = `http://127.0.0.1:${serveur.address().port}/`;
+
+const mediane = (t) => {
+  const s = [...t].sort((a, b) => a - b);
+  const m = s.length >> 1;
+  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
+};
+
+/** Pic de mémoire résidente (VmHWM, Mo) des moteurs de rendu du Chromium lancé sur ce profil. */
+async function picRendu(profil) {
+  const processus = new Map();
+  for (const pid of await readdir('/proc')) {
+    if (!/^\d+$/.test(pid)) continue;
+    try {
+      const ligne = (await readFile(`/proc/${pid}/cmdline`, 'utf8')).split('\0');
+      const etat = await readFile(`/proc/${pid}/status`, 'utf8');
+      const parent = Number(/PPid:\s+(\d+)/.exec(etat)[1]);
+      const hwm = Number(/VmHWM:\s+(\d+)/.exec(etat)?.[1] ?? 0);
+      processus.set(Number(pid), { ligne, parent, hwm });
+    } catch {
+      // Processus disparu entre-temps.
+    }
+  }
+  const navigateur = [...processus].find(([, p]) => p.ligne.includes(`--user-data-dir=${profil}`) && !p.ligne.some((a) => a.startsWith('--type=')))?.[0];
+  const descend = (pid) => {
+    for (let p = processus.get(pid); p; p = processus.get(p.parent)) if (p.parent === navigateur) return true;
+    return false;
+  };
+  const rendus = [...processus].filter(([pid, p]) => p.ligne.includes('--type=renderer') && descend(pid));
+  return Math.max(0, ...rendus.map(([, p]) => p.hwm)) / 1024;
+}
+
+async function unPassage() {
+  const profil = await mkdtemp(join(tmpdir(), 'kaloma-bench-profil-'));
+  const contexte = await chromium.launchPersistentContext(profil, {
+    executablePath: CHROMIUM,
+    headless: true,
+    acceptDownloads: true,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--disable-dev-shm-usage',
+      '--enable-precise-memory-info',
+    ],
+  });
+  try {
+    const page = contexte.pages()[0] ?? (await contexte.newPage());
+    await page.goto(url);
+    await page.waitForSelector('body[data-pret="1"]');
+
+    // Remplissage hors mesure.
+    await page.evaluate(async () => {
+      const { db } = window.kalomaBanc;
+      const tables = ['dossiers_meres_ptme', 'suivi_arv_grossesse', 'accouchement_prophylaxie', 'depistage_pcr_nourrisson', 'observance_visites_communaute'];
+      const maintenant = new Date().toISOString();
+      for (const [n, table] of tables.entries()) {
+        const lignes = Array.from({ length: 2000 }, (_, i) => ({
+          code_patiente: `DOS-2026-${n}-${String(i).padStart(4, '0')}`,
+          date_inclusion: '10/06/2026',
+          terme_prevu: '18/12/2026',
+          identifiant_anonymise: `Patiente ${i} (28 ans)`,
+          centre_suivi: 'CSI Maternité Makelekele',
+          stade_clinique: 'Stade 1 — Asymptomatique',
+          quantite: 4,
+          prix_unitaire: 1500,
+          montant_total: 6000,
+          statut: 'Sous ARV stabilisée',
+          observations: 'Prise en charge 100 % gratuite · Charge virale indétectable contrôlée au 6e mois. '.repeat(3),
+          id: crypto.randomUUID(),
+          op_uuid: crypto.randomUUID(),
+          version_enregistrement: 1 + (i % 4),
+          cree_le: maintenant,
+          modifie_le: maintenant,
+          est_exemple: false,
+          est_formation: i % 50 === 0,
+        }));
+        await db.fiches(table).bulkPut(lignes);
+      }
+    });
+
+    // Observateurs dans la page : tas JS échantillonné, plus longue tâche bloquante.
+    const installerSondes = () =>
+      page.evaluate(() => {
+        const s = { pic: performance.memory.usedJSHeapSize, tacheMax: 0, minuteur: 0 };
+        s.minuteur = setInterval(() => (s.pic = Math.max(s.pic, performance.memory.usedJSHeapSize)), 10);
+        new PerformanceObserver((l) => {
+          for (const e of l.getEntries()) s.tacheMax = Math.max(s.tacheMax, e.duration);
+        }).observe({ type: 'longtask' });
+        window.sondes = s;
+      });
+
+    await installerSondes();
+    const telechargement = page.waitForEvent('download', { timeout: 120_000 });
+    const exportMesure = await page.evaluate(async () => {
+      const { exporterSauvegarde, enregistrerFichier, structureParDefaut } = window.kalomaBanc;
+      const s = window.sondes;
+      const marques = {};
+      const echantillon = () => (s.pic = Math.max(s.pic, performance.memory.usedJSHeapSize));
+      let base64Garde = '';
+      const t0 = performance.now();
+      const r = await exporterSauvegarde({
+        phrase: 'phrase de banc 2026',
+        structure: structureParDefaut(),
+        suivi: (e) => {
+          echantillon();
+          marques[e] = performance.now();
+        },
+        enregistrer: async (nom, type, base64, ouvrir) => {
+          echantillon();
+          base64Garde = base64;
+          const rr = await enregistrerFichier(nom, type, base64, ouvrir);
+          echantillon();
+          return rr;
+        },
+      });
+      const total = performance.now() - t0;
+      echantillon();
+      clearInterval(s.minuteur);
+      window.fichierBanc = base64Garde;
+      return { r, total, derivation: marques.chiffrement - marques.derivation, pic: s.pic, tacheMax: s.tacheMax };
+    });
+    if (!exportMesure.r.fini || !exportMesure.r.message.startsWith('Sauvegarde chiffrée AES-256-GCM créée.')) throw new Error(JSON.stringify(exportMesure.r));
+    const fichier = await telechargement;
+    const cheminFichier = join(profil, 'sauvegarde.kaloma.json');
+    await fichier.saveAs(cheminFichier);
+    const taille = (await stat(cheminFichier)).size;
+
+    // Le texte du fichier, comme le donnerait File.text() au choix du fichier (hors mesure).
+    await page.evaluate(() => {
+      window.texteBanc = window.kalomaBanc.texteDepuisBase64(window.fichierBanc);
+      window.fichierBanc = '';
+    });
+    await page.waitForTimeout(500);
+    await installerSondes();
+    const restaurationMesure = await page.evaluate(async () => {
+      const { restaurerSauvegarde } = window.kalomaBanc;
+      const s = window.sondes;
+      const marques = {};
+      const echantillon = () => (s.pic = Math.max(s.pic, performance.memory.usedJSHeapSize));
+      const t0 = performance.now();
+      const texte = window.texteBanc;
+      window.texteBanc = '';
+      const r = await restaurerSauvegarde({
+        texte,
+        phrase: 'phrase de banc 2026',
+        utilisateur: 'banc',
+        suivi: (e) => {
+          echantillon();
+          if (!marques[e]) marques[e] = performance.now();
+          else marques[`${e}2`] = performance.now();
+        },
+      });
+      const total = performance.now() - t0;
+      echantillon();
+      clearInterval(s.minuteur);
+      return { r, total, derivation: marques.dechiffrement2 - marques.derivation, pic: s.pic, tacheMax: s.tacheMax };
+    });
+    if (!restaurationMesure.r.fini || restaurationMesure.r.lignes !== 10000) throw new Error(JSON.stringify(restaurationMesure.r));
+    return { exportMesure, restaurationMesure, taille, rss: await picRendu(profil) };
+  } finally {
+    await contexte.close();
+    await rm(profil, { recursive: true, force: true });
+  }
+}
+
+try {
+  const passages = [];
+  for (let i = 0; i < PASSAGES; i++) passages.push(await unPassage());
+  const Mo = (o) => Math.round((o / 1048576) * 10) / 10;
+  const ms = (x) => Math.round(x);
+  const resume = {
+    passages: PASSAGES,
+    fiches: 10000,
+    taille_fichier_Mo: Mo(passages[0].taille),
+    export_hors_derivation_ms: ms(mediane(passages.map((p) => p.exportMesure.total - p.exportMesure.derivation))),
+    export_derivation_ms: ms(mediane(passages.map((p) => p.exportMesure.derivation))),
+    export_total_ms: ms(mediane(passages.map((p) => p.exportMesure.total))),
+    export_pic_tas_Mo: Mo(Math.max(...passages.map((p) => p.exportMesure.pic))),
+    export_plus_longue_tache_ms: ms(Math.max(...passages.map((p) => p.exportMesure.tacheMax))),
+    restauration_hors_derivation_ms: ms(mediane(passages.map((p) => p.restaurationMesure.total - p.restaurationMesure.derivation))),
+    restauration_derivation_ms: ms(mediane(passages.map((p) => p.restaurationMesure.derivation))),
+    restauration_total_ms: ms(mediane(passages.map((p) => p.restaurationMesure.total))),
+    restauration_pic_tas_Mo: Mo(Math.max(...passages.map((p) => p.restaurationMesure.pic))),
+    restauration_plus_longue_tache_ms: ms(Math.max(...passages.map((p) => p.restaurationMesure.tacheMax))),
+    pic_rss_moteur_rendu_Mo: Math.round(Math.max(...passages.map((p) => p.rss))),
+    detail: passages.map((p) => ({
+      export_ms: ms(p.exportMesure.total),
+      export_derivation_ms: ms(p.exportMesure.derivation),
+      restauration_ms: ms(p.restaurationMesure.total),
+      restauration_derivation_ms: ms(p.restaurationMesure.derivation),
+    })),
+  };
+  console.log(JSON.stringify(resume, null, 2));
+  const ok =
+    resume.export_hors_derivation_ms < 5000 &&
+    resume.restauration_hors_derivation_ms < 5000 &&
+    resume.export_pic_tas_Mo < 400 &&
+    resume.restauration_pic_tas_Mo < 400;
+  console.log(ok ? 'Objectifs tenus : export et restauration < 5 s hors dérivation, tas < 400 Mo.' : 'Objectif manqué.');
+} finally {
+  await new Promise((ok) => serveur.close(ok));
+  await rm(sortie, { recursive: true, force: true });
+}
