@@ -90,7 +90,7 @@ async function unPassage() {
   try {
     const page = contexte.pages()[0] ?? (await contexte.newPage());
     await page.goto(url);
-    await page.waitForSelector('body[data-pret="1"]');
+    await page.waitForSelector('body[data-pret="1"]', { state: 'attached' });
 
     // Remplissage hors mesure.
     await page.evaluate(async () => {

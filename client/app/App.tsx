@@ -285,7 +285,7 @@ export function App() {
         }}
         ouvrirFiche={ficheDemandee.ouvrirFiche}
         formation={{ modules: catalogue, apprenant: compte.nom_complet || compte.identifiant, sEntrainer: pratiquer }}
-        parametres={{ definirStructure: setStructure }}
+        parametres={{ definirStructure: setStructure, declencherEchange: () => void partage?.echangerMaintenant() }}
       />
     </Coquille>
   );

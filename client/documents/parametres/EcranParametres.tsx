@@ -37,6 +37,14 @@ export function EcranParametres(p: ProprietesParametres) {
     setGeneration((g) => g + 1);
   }, [structure]);
 
+  // L'échange part une fois la nouvelle identité rendue : la coquille construit l'instantané sur elle.
+  const echangeEnAttente = useRef(false);
+  useEffect(() => {
+    if (!echangeEnAttente.current) return;
+    echangeEnAttente.current = false;
+    p.declencherEchange?.();
+  });
+
   if (!permissions.peutGererParametres || modeCollaborateur) return null;
   const utilisateur = compte?.identifiant || 'proprietaire';
 
@@ -44,9 +52,9 @@ export function EcranParametres(p: ProprietesParametres) {
     try {
       const enregistree = await enregistrerStructure(suivante, utilisateur);
       courante.current = enregistree;
+      echangeEnAttente.current = true;
       p.definirStructure(enregistree);
       setMessage(texte);
-      p.declencherEchange?.();
     } catch (e) {
       setMessage(erreurInattendue(e));
     }
