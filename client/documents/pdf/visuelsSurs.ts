@@ -8,6 +8,8 @@ const verdicts = new Map<string, boolean>();
 const VERDICTS_MAX = 12;
 
 async function donneesPngLisibles(url: string): Promise<boolean> {
+  // Sans décompresseur sur la plateforme, on s'en remet au contrôle de structure et au rendu de secours.
+  if (typeof DecompressionStream === 'undefined') return true;
   try {
     const octets = Uint8Array.from(atob(url.slice(url.indexOf(',') + 1)), (c) => c.charCodeAt(0));
     const vue = new DataView(octets.buffer);

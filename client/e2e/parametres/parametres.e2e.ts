@@ -5,6 +5,7 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import { dechiffrerAvecNode } from '../../comptes/sauvegarde/outilsTest';
+import { violationsGraves } from '../accessibilite/axe';
 import { initialiserProprietaire, ouvrirModuleDepuisAccueil } from '../espace/outils';
 import { ouvrirNavigateur, servirDist, type ServeurStatique, type Session } from '../outils/navigateur';
 
@@ -107,6 +108,7 @@ test('identité et logo WebP, sauvegarde chiffrée, fiches effacées puis restau
   expect(Object.values(avant).flat().length).toBe(15);
 
   await page.screenshot({ path: join(tmpdir(), 'kaloma-parametres-1440.png') });
+  expect(await violationsGraves(page)).toEqual([]);
 
   // Export : une phrase de 5 caractères est refusée dans le dialogue, puis le fichier est écrit.
   await page.getByRole('button', { name: 'Exporter sauvegarde AES-256-GCM' }).click();
@@ -114,6 +116,7 @@ test('identité et logo WebP, sauvegarde chiffrée, fiches effacées puis restau
   await dialogue.getByLabel('Phrase secrète *').fill('abcde');
   await dialogue.getByRole('button', { name: 'Chiffrer et enregistrer' }).click();
   expect(await dialogue.getByRole('alert').textContent()).toBe('La phrase secrète doit contenir au moins 6 caractères.');
+  expect(await violationsGraves(page)).toEqual([]);
   await dialogue.getByLabel('Phrase secrète *').fill(PHRASE);
   expect(await dialogue.getByRole('alert').count()).toBe(0);
   const sauvegarde = await telecharger(page, () => dialogue.getByRole('button', { name: 'Chiffrer et enregistrer' }).click());
@@ -167,6 +170,7 @@ test('téléphone : onglets d’ancre, curseurs en dp, valeurs par défaut réta
   const onglets = page.getByRole('navigation', { name: 'Blocs des paramètres' });
   expect(await onglets.getByRole('button').allTextContents()).toEqual(['Identité', 'Visuels A4', 'Orientation', 'Affichage']);
   await page.screenshot({ path: join(tmpdir(), 'kaloma-parametres-390.png') });
+  expect(await violationsGraves(page)).toEqual([]);
 
   await onglets.getByRole('button', { name: 'Affichage' }).click();
   const hauteur = page.getByLabel(/^Hauteur \(/);
