@@ -21,6 +21,9 @@ vi.mock('./enveloppe', async (importer) => {
   };
 });
 
+// Vraies dérivations PBKDF2 à 600 000 itérations : une machine chargée peut y passer plusieurs secondes.
+vi.setConfig({ testTimeout: 60_000 });
+
 beforeEach(baseNeuve);
 
 test('fichier produit illisible : échec annoncé, rien n’est enregistré ; sans panne, « créée »', async () => {

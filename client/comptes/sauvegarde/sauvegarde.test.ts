@@ -1,5 +1,5 @@
 import 'fake-indexeddb/auto';
-import { beforeEach, describe, expect, test } from 'vitest';
+import { beforeEach, describe, expect, test, vi } from 'vitest';
 import { catalogue, tablesModules } from '../../coeur/catalogue/modules';
 import { db } from '../../coeur/stockage/base';
 import { enregistrerFiche, genererExemples } from '../../coeur/stockage';
@@ -13,6 +13,9 @@ import {
   type EtapeSauvegarde,
 } from './sauvegarde';
 import { dechiffrerAvecNode, fichierAvecNode } from './outilsTest';
+
+// Vraies dérivations PBKDF2 à 600 000 itérations : une machine chargée peut y passer plusieurs secondes.
+vi.setConfig({ testTimeout: 60_000 });
 
 beforeEach(baseNeuve);
 
