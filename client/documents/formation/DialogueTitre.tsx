@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { EDITEUR } from '../../coeur/socle/constantes';
 import { genererTitrePdf } from './genererTitre';
 import { intituleDialogue, intitulePdf, suiteEcran, type Titre } from './titre';
@@ -13,6 +13,18 @@ interface Proprietes {
 /** Fenêtre « Titre officiel KALOMA » : le titre rendu à l'écran et son export PDF. */
 export function DialogueTitre({ titre, fermer, surMessage }: Proprietes) {
   const [enCours, setEnCours] = useState(false);
+
+  // Échap ferme la fenêtre, comme l'aperçu A4.
+  useEffect(() => {
+    const touche = (e: KeyboardEvent) => {
+      if (e.key === 'Escape') {
+        e.preventDefault();
+        fermer();
+      }
+    };
+    window.addEventListener('keydown', touche);
+    return () => window.removeEventListener('keydown', touche);
+  }, [fermer]);
   const telecharger = async () => {
     setEnCours(true);
     const r = await genererTitrePdf(titre);

@@ -151,7 +151,8 @@ test('s’entraîner dans le module 1, réussir l’évaluation, télécharger l
     await dialogue.getByRole('heading', { name: 'Diplôme officiel KALOMA' }).waitFor();
     referencesDiplome.push((await dialogue.locator('.kaloma-titre-mentions').textContent())?.match(/DIPL-PTM-\d{4}/)?.[0] ?? '');
     if (i === 1) break;
-    await dialogue.getByRole('button', { name: 'Fermer' }).click();
+    await page.keyboard.press('Escape');
+    await dialogue.waitFor({ state: 'detached' });
     await page.waitForTimeout(25);
   }
   expect(referencesDiplome[0]).toMatch(/^DIPL-PTM-\d{4}$/);
