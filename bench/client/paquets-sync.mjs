@@ -3,8 +3,8 @@
 // Quatre passages sur le même profil : import dans une base vide (tout ajouté), même paquet de nouveau (tout ignoré),
 // paquet avec 1 000 fiches changées (remplacées) et 100 en conflit, puis export de la base.
 // Mesures : durée jusqu'au message final, plus longue tâche du fil principal, tâches de plus de 200 ms,
-// pic du tas JS (relevé toutes les 10 ms dans la page) et tas après ramasse-miettes.
-import { writeFile, mkdtemp, rm, stat } from 'node:fs/promises';
+// pic du tas JS de la page (relevé toutes les 10 ms), tas après ramasse-miettes, et tas du travail du travailleur de fond.
+import { readFile, writeFile, mkdtemp, rm, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { arrondi, entrerCommeProprietaire, OBSERVER_TACHES_LONGUES, ouvrirNavigateur, tasUtilise } from './outils.mjs';
@@ -123,12 +123,29 @@ async function main() {
       () => page.getByRole('button', { name: 'Exporter paquet sync (.json)' }).click(),
       /^Paquet de synchronisation exporté/,
     );
+    // Le travailleur de fond qui lit le paquet n'est pas compté dans le tas de la page : son travail (texte,
+    // objets analysés, lots) est refait ici dans la page et gardé en vie le temps de lire le tas.
+    const cdp = await contexte.newCDPSession(page);
+    await cdp.send('HeapProfiler.collectGarbage');
+    const avant = (await cdp.send('Runtime.getHeapUsage')).usedSize;
+    await page.evaluate(async (texte) => {
+      const paquet = JSON.parse(texte);
+      const lots = Object.values(paquet.tables).flatMap((fiches) => {
+        const l = [];
+        for (let i = 0; i < fiches.length; i += 500) l.push(JSON.stringify(fiches.slice(i, i + 500)));
+        return l;
+      });
+      window.__travailleur = { texte, paquet, lots };
+    }, await readFile(p1, 'utf8'));
+    resultats.tas_travail_du_travailleur_estime_mo = arrondi(((await cdp.send('Runtime.getHeapUsage')).usedSize - avant) / 1024 / 1024);
+    await page.evaluate(() => delete window.__travailleur);
     const sortie = join(dossier, 'export.json');
     await (await telechargement).saveAs(sortie);
     resultats.export_base_pleine.octets = (await stat(sortie)).size;
     console.log(JSON.stringify(resultats, null, 2));
     const imports = [resultats.import_base_vide, resultats.import_meme_paquet_tout_ignore, resultats.import_1000_remplacees_100_conflits];
-    const tenu = imports.every((r) => r.duree_ms < 5000 && r.taches_plus_de_200_ms === 0 && r.pic_tas_js_mo < 300);
+    const tenu =
+      imports.every((r) => r.duree_ms < 5000 && r.taches_plus_de_200_ms === 0 && r.pic_tas_js_mo + resultats.tas_travail_du_travailleur_estime_mo < 300);
     console.log(tenu ? 'Objectifs tenus : chaque import < 5 s, aucune tâche > 200 ms, tas < 300 Mo.' : 'Objectif manqué (voir ci-dessus).');
   } finally {
     await nav.fermer();

@@ -13,7 +13,8 @@ import {
 import type { ConflitEnAttente } from '../../coeur/socle/conflits';
 import { base64Utf8, rendreLaMain } from './encodage';
 import { fusionnerPaquet } from './fusion';
-import { construirePaquet, lirePaquet, serialiserPaquet, MESSAGE_PAQUET_INVALIDE, nomFichierPaquet, TYPE_PAQUET } from './paquet';
+import { lirePaquetDecoupe } from './lecturePaquet';
+import { construirePaquet, serialiserPaquet, MESSAGE_PAQUET_INVALIDE, nomFichierPaquet, TYPE_PAQUET } from './paquet';
 
 /** Installation émettrice : l'id du compte propriétaire, créé une fois à la mise en route du poste. */
 async function appareilEmetteur(): Promise<string> {
@@ -67,16 +68,21 @@ export async function importerPaquetSync(fichier: Blob, ctx: ContexteImport): Pr
   const bilan: BilanImport = { ajoutes: 0, remplaces: 0, supprimes: 0, conflits: 0 };
   const conflits: ConflitEnAttente[] = [];
   try {
-    const paquet = lirePaquet(await fichier.text());
+    const paquet = await lirePaquetDecoupe(fichier);
     if (!paquet) return MESSAGE_PAQUET_INVALIDE;
     const utilisateur = ctx.utilisateur || 'proprietaire';
     if (paquet.marqueurs.length > 0) {
       ctx.progression?.('Synchronisation en cours : suppressions reçues…');
       bilan.supprimes = await appliquerMarqueurs(paquet.marqueurs, utilisateur);
     }
-    for (const [rang, { table, fiches }] of paquet.tables.entries()) {
+    for (const [rang, { table, lots }] of paquet.tables.entries()) {
       const nom = catalogue.find((m) => m.table === table)?.nomCourt ?? table;
       ctx.progression?.(`Synchronisation en cours : ${nom} (${rang + 1} / ${paquet.tables.length})…`);
+      const fiches: FicheModule[] = [];
+      for (const lot of lots) {
+        for (const f of JSON.parse(lot) as FicheModule[]) fiches.push(f);
+        await rendreLaMain();
+      }
       const fusion = fusionnerPaquet(await lireFiches(table), fiches, table);
       await rendreLaMain();
       await ecrireFichesTelles(table, [...fusion.ajoutes, ...fusion.remplaces]);
