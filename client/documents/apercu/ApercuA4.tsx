@@ -6,7 +6,7 @@ import {
   enteteHorizontale,
   imagesSignature,
   largeursApplicables,
-  lignesEntete,
+  identiteEntete,
   lignesMentions,
   lignesSignataire,
   logoApplicable,
@@ -34,7 +34,7 @@ function Feuille({ p, page, pages }: { p: ProprietesApercuA4; page: number; page
   const doc: DocumentA4 = { ...p, dateDocument: p.dateDocument ?? aujourdhuiFr(), signable: p.signable ?? true };
   const densite = densiteSure(p.densiteTableau);
   const [debut, fin] = tranchePage(page, p.orientation);
-  const [nom, ...niveaux] = lignesEntete(p.structure);
+  const { nom, niveaux } = identiteEntete(p.structure);
   const logo = logoApplicable(p.structure);
   const sig = lignesSignataire(doc);
   const images = imagesSignature(p.structure);
@@ -45,7 +45,7 @@ function Feuille({ p, page, pages }: { p: ProprietesApercuA4; page: number; page
       <div className="kaloma-apercu-bande" />
       <div className="kaloma-apercu-entete">
         <div>
-          <div className="kaloma-apercu-organisme">{nom}</div>
+          {nom && <div className="kaloma-apercu-organisme">{nom}</div>}
           {niveaux.map((n, i) => (
             <div key={i} className="kaloma-apercu-niveau">{n}</div>
           ))}

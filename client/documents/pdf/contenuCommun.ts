@@ -6,6 +6,16 @@ export function lignesEntete(s: StructureDocument): string[] {
   return [s.nomOrganisme, ...(Array.isArray(s.niveaux) ? s.niveaux : [])].filter((l) => typeof l === 'string' && l.trim() !== '');
 }
 
+/**
+ * Nom de l'organisme et niveaux, chacun à sa place : sans nom, aucun niveau n'est promu au style du nom
+ * (le nom reste vide, comme le veulent les paramètres).
+ */
+export function identiteEntete(s: StructureDocument): { nom: string; niveaux: string[] } {
+  const nom = typeof s.nomOrganisme === 'string' ? s.nomOrganisme.trim() : '';
+  const niveaux = (Array.isArray(s.niveaux) ? s.niveaux : []).filter((l) => typeof l === 'string' && l.trim() !== '');
+  return { nom: nom === '' ? '' : s.nomOrganisme, niveaux };
+}
+
 export function referencePresente(doc: Pick<DocumentA4, 'reference'>): boolean {
   return typeof doc.reference === 'string' && doc.reference !== '';
 }

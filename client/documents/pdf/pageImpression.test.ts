@@ -2,6 +2,7 @@
 import { describe, expect, it } from 'vitest';
 import { echapperHtml, pageImpressionHtml } from './pageImpression';
 import { documentTest, structureTest } from './essais/fixtures';
+import { identiteEntete } from './contenuCommun';
 
 function analyser(html: string): Document {
   return new DOMParser().parseFromString(html, 'text/html');
@@ -33,16 +34,25 @@ describe('pageImpressionHtml', () => {
   });
 
   it.each([
-    ['portrait', 'A4 portrait', '12mm', '12px', 'A4 Portrait · Page 1 / 1'],
-    ['landscape', 'A4 landscape', '10mm', '11px', 'A4 Paysage · Page 1 / 1'],
+    ['portrait', 'A4 portrait', '12mm', '12px', 'A4 Portrait'],
+    ['landscape', 'A4 landscape', '10mm', '11px', 'A4 Paysage'],
   ] as const)('page %s : taille, marge, police du tableau et ligne de clôture', (orientation, taille, marge, police, cloture) => {
     const html = pageImpressionHtml(documentTest({ orientation }));
-    expect(html).toContain(`@page{size:${taille};margin:${marge}}`);
+    // Le numéro de page vient des compteurs de la page imprimée, jamais d'un « 1 / 1 » écrit en dur.
+    expect(html).toContain(`@page{size:${taille};margin:${marge};@bottom-right{content:"${cloture}" " · Page " counter(page) " / " counter(pages);`);
+    expect(html).not.toContain('Page 1 / 1');
     expect(html).toMatch(new RegExp(`table\\{[^}]*font-size:${police}`));
     const page = analyser(html);
     expect(page.documentElement.lang).toBe('fr');
     expect(page.querySelector('meta[charset]')?.getAttribute('charset')).toBe('UTF-8');
     expect(page.querySelector('.cloture')?.textContent).toBe(cloture);
+  });
+
+  it.each(['', '   '])('nom d’organisme vide (%j) : aucun nom, les niveaux restent des niveaux', (nomOrganisme) => {
+    const page = analyser(pageImpressionHtml(documentTest({ structure: { ...structureTest, nomOrganisme } })));
+    expect(page.querySelector('.organisme')).toBeNull();
+    expect([...page.querySelectorAll('.niveau')].map((n) => n.textContent)).toEqual(['Ministère de la Santé', 'District sanitaire n° 3']);
+    expect(identiteEntete({ ...structureTest, nomOrganisme })).toEqual({ nom: '', niveaux: ['Ministère de la Santé', 'District sanitaire n° 3'] });
   });
 
   it('chaque cellule porte son alignement, son alignement vertical et sa marge', () => {

@@ -4,7 +4,7 @@ import {
   enteteHorizontale,
   imagesSignature,
   largeursApplicables,
-  lignesEntete,
+  identiteEntete,
   lignesMentions,
   lignesSignataire,
   logoApplicable,
@@ -29,11 +29,18 @@ function styleCellule(h: string, cellule: AlignementCellule | undefined, densite
   return `text-align:${h};vertical-align:${v};padding:${padding}`;
 }
 
+/** Chaîne CSS entre guillemets (le libellé d'orientation est un texte de l'application). */
+function cssChaine(texte: string): string {
+  return `"${texte.replace(/["\\]/g, '\\$&')}"`;
+}
+
 function css(doc: DocumentA4): string {
   const orientation = orientationSure(doc.orientation);
   const g = geometrieA4(orientation);
   const C = COULEURS;
-  return `@page{size:A4 ${orientation};margin:${g.margeCssMm}mm}
+  // Numéros de page réels par les compteurs de la page imprimée ; un moteur qui ne les connaît pas n'en imprime aucun.
+  const pied = `${cssChaine(libelleCourtOrientation(orientation))} " · Page " counter(page) " / " counter(pages)`;
+  return `@page{size:A4 ${orientation};margin:${g.margeCssMm}mm;@bottom-right{content:${pied};font-family:Inter,Arial,sans-serif;font-size:10.5px;color:${C.pied};vertical-align:middle}}
 *{box-sizing:border-box;-webkit-print-color-adjust:exact;print-color-adjust:exact}
 body{margin:0;font-family:Inter,Arial,sans-serif;color:${C.texte};background:#fff}
 .bande{height:5px;background:linear-gradient(to right,${C.marine} 0,${C.marine} 74%,${C.or} 74%,${C.or} 100%);margin-bottom:10px}
@@ -61,9 +68,9 @@ tbody tr:nth-child(even) td{background:${C.zebre}}
 }
 
 function enTeteHtml(doc: DocumentA4): string {
-  const [nom, ...niveaux] = lignesEntete(doc.structure);
+  const { nom, niveaux } = identiteEntete(doc.structure);
   const logo = urlImageSure(logoApplicable(doc.structure));
-  const gauche = `<div><div class="organisme">${echapperHtml(nom ?? '')}</div>${niveaux
+  const gauche = `<div>${nom ? `<div class="organisme">${echapperHtml(nom)}</div>` : ''}${niveaux
     .map((n) => `<div class="niveau">${echapperHtml(n)}</div>`)
     .join('')}</div>`;
   const centre = `<div class="logo">${logo ? `<img src="${logo}" alt="Logo">` : ''}</div>`;
@@ -117,5 +124,5 @@ export function pageImpressionHtml(doc: DocumentA4): string {
 <html lang="fr"><head><meta charset="UTF-8"><title>${echapperHtml(doc.titre)}</title><style>${css(doc)}</style></head>
 <body><div class="bande"></div>${enTeteHtml(doc)}<h1>${echapperHtml(doc.titre)}</h1>${tableauHtml(doc, densite)}${
     doc.signable ? signatureHtml(doc) : ''
-  }<footer class="cloture">${echapperHtml(libelleCourtOrientation(orientation))} · Page 1 / 1</footer></body></html>`;
+  }<footer class="cloture">${echapperHtml(libelleCourtOrientation(orientation))}</footer></body></html>`;
 }
