@@ -24,13 +24,16 @@ Reponse calculer(ObjetsPartages& objets, RouteApi route, const Requete& requete)
 }  // namespace
 
 void traiterApi(ObjetsPartages& objets, RouteApi route, const Requete& requete, const Repondre& repondre) {
-    std::lock_guard verrou(objets.verrou);
     Reponse reponse;
-    try {
-        reponse = calculer(objets, route, requete);
-    } catch (const std::exception& e) {
-        reponse = erreurJson(500, std::string("Erreur interne : ") + e.what());
+    {
+        std::lock_guard verrou(objets.verrou);
+        try {
+            reponse = calculer(objets, route, requete);
+        } catch (const std::exception& e) {
+            reponse = erreurJson(500, std::string("Erreur interne : ") + e.what());
+        }
     }
+    // Réponse construite sous le verrou, écrite sans lui : un téléphone lent ne bloque ni le bureau ni les autres.
     repondre(reponse);
 }
 

@@ -4,7 +4,7 @@
 
 namespace kaloma {
 
-// Traite une requête d'API : prend le verrou de l'état, calcule la réponse et l'écrit avant de le rendre.
+// Traite une requête d'API : calcule la réponse sous le verrou de l'état, le rend, puis la transmet.
 // Ne lève jamais : un imprévu devient une réponse 500.
 void traiterApi(ObjetsPartages& objets, RouteApi route, const Requete& requete, const Repondre& repondre);
 

@@ -1,7 +1,8 @@
 #pragma once
 // État de la collaboration sur le réseau local et objets partagés de l'hôte.
-// Règle de verrouillage : toute commande et toute requête d'API tient `verrou` pendant tout son travail,
-// réponse comprise ; le drapeau de marche se lit et s'écrit sans le verrou.
+// Règle de verrouillage : toute commande et toute requête d'API tient `verrou` pendant tout son travail ;
+// une réponse d'API est construite sous le verrou et écrite après (les morceaux partagés ne changent plus).
+// Le drapeau de marche se lit et s'écrit sans le verrou.
 
 #include "serveur.h"
 
@@ -10,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,9 @@ struct EtatWifi {
     std::uint16_t port = 47820;
     bool comptes_modifies = false;
     bool invitations_modifiees = false;
+    // Noms des tables du dernier instantané poussé : les seules que les collaborateurs peuvent modifier.
+    std::set<std::string> tables_partagees;
+    bool fichier_etat_lu = false;
 };
 
 // Textes JSON des tables et des marqueurs, gardés tant que la révision ne change pas

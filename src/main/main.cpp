@@ -17,12 +17,17 @@
 #include "nettoyer_nom.h"
 #include "options.h"
 #include "registre_commandes.h"
+#include "systeme.h"
 
 namespace {
 
 constexpr const char* ERREUR_DEMARRAGE = "Erreur au démarrage de l'application KALOMA";
 
 int lancer(const kaloma::Options& options) {
+    // Limite souple des fichiers ouverts montée à la limite dure : le serveur local en garde une part
+    // en réserve pour les fichiers du bureau.
+    kaloma::releverLimiteDescripteurs();
+
     // 1. Objets partagés : drapeau de marche du serveur local et état de la collaboration sous son verrou.
     kaloma::ObjetsPartages objets;
 

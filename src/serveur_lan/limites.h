@@ -20,9 +20,20 @@ inline constexpr std::uint16_t PORT_PAR_DEFAUT = 47820;
 // Le port demandé et les neuf suivants, jamais au-delà de 65 534.
 inline constexpr unsigned NB_PORTS_ESSAYES = 10;
 
-// Une rafale de connexions ne crée pas de fils sans limite : au plus ce nombre de fils de service,
-// les connexions en trop attendent dans une file bornée (puis dans la file d'attente du noyau).
-inline constexpr std::size_t NB_MAX_FILS_SERVICE = 64;
-inline constexpr std::size_t TAILLE_MAX_FILE_CONNEXIONS = 4096;
+// Tête et corps d'une requête doivent arriver en entier dans ce délai, compté depuis l'acceptation :
+// un client qui envoie un octet de temps en temps ne garde pas sa connexion.
+inline constexpr std::chrono::seconds DELAI_RECEPTION_REQUETE{DELAI_SOCKET_SECONDES};
+// Une écriture sans aucun progrès pendant ce délai ferme la connexion.
+inline constexpr std::chrono::seconds DELAI_ECRITURE{DELAI_SOCKET_SECONDES};
+
+// Connexions ouvertes en même temps, toutes boucles confondues ; au-delà, les suivantes attendent dans la file du noyau.
+inline constexpr std::size_t NB_MAX_CONNEXIONS = 512;
+// Descripteurs laissés au reste du processus (fichiers du bureau, fenêtre) : au plus ceci, au plus la moitié de la limite.
+inline constexpr std::size_t RESERVE_DESCRIPTEURS = 256;
+// Boucles de connexions (une par cœur, bornée) et fils de calcul des requêtes d'API.
+inline constexpr std::size_t NB_MAX_BOUCLES = 4;
+inline constexpr std::size_t NB_FILS_CALCUL = 4;
+// Connexions acceptées d'un coup par une boucle avant de servir les autres événements.
+inline constexpr std::size_t NB_ACCEPTATIONS_PAR_REVEIL = 32;
 
 }  // namespace kaloma

@@ -1,44 +1,34 @@
 #pragma once
-// Fils de service des connexions, en nombre borné, créés à la demande et gardés ensuite.
-// Une connexion lente n'occupe qu'un fil ; les autres sont servies par les fils restants.
-
-#include "routage.h"
-#include "systeme.h"
+// Quelques fils de calcul pour les requêtes d'API : elles prennent le verrou de l'état et ne doivent pas
+// arrêter la boucle des connexions. Aucun fil de calcul ne touche une socket : il rend une réponse, c'est tout.
 
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
-#include <memory>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace kaloma {
 
-class PoolConnexions {
+class PoolCalcul {
 public:
-    PoolConnexions(std::size_t max_fils, std::size_t max_file);
-    ~PoolConnexions();  // ferme les connexions en attente, attend les fils
-    PoolConnexions(const PoolConnexions&) = delete;
-    PoolConnexions& operator=(const PoolConnexions&) = delete;
+    explicit PoolCalcul(std::size_t nombre_fils);
+    ~PoolCalcul();  // abandonne les tâches en attente, attend la fin des tâches en cours
+    PoolCalcul(const PoolCalcul&) = delete;
+    PoolCalcul& operator=(const PoolCalcul&) = delete;
 
-    // Faux si la file est pleine (la connexion est alors fermée sans réponse).
-    bool soumettre(Descripteur connexion, std::shared_ptr<const Routeur> routeur);
-    std::size_t nombreFils() const;
+    void soumettre(std::function<void()> tache);
+    std::size_t nombreFils() const { return fils_.size(); }
 
 private:
-    struct Travail {
-        Descripteur connexion;
-        std::shared_ptr<const Routeur> routeur;
-    };
     void travailler();
 
-    const std::size_t max_fils_;
-    const std::size_t max_file_;
-    mutable std::mutex verrou_;
+    std::mutex verrou_;
     std::condition_variable signal_;
-    std::deque<Travail> file_;
+    std::deque<std::function<void()>> file_;
     std::vector<std::thread> fils_;
-    std::size_t inactifs_ = 0;
     bool arret_ = false;
 };
 

@@ -18,7 +18,7 @@ enum class RouteApi { Info, Salt, Rejoindre, Login, Snapshot, Mutate, Logout };
 std::optional<RouteApi> routeApi(std::string_view methode, std::string_view chemin);
 
 using FonctionRecherche = std::function<std::optional<FichierTrouve>(std::string_view)>;
-// Le gestionnaire d'API écrit lui-même sa réponse par `repondre` (il garde ainsi le verrou jusqu'au bout).
+// Le gestionnaire d'API rend sa réponse par `repondre`, appelé exactement une fois (sur un fil de calcul).
 using GestionnaireApi = std::function<void(RouteApi, const Requete&, const Repondre&)>;
 
 inline constexpr std::string_view MARQUEUR_COLLABORATEUR = R"(<meta name="kaloma-wifi-host" content="1" />)";

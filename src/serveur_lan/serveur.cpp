@@ -3,6 +3,7 @@
 #include "limites.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 
 namespace kaloma {
@@ -16,7 +17,12 @@ PlagePorts plagePorts(std::uint16_t portDemande) {
     return plage;
 }
 
-ServeurLan::ServeurLan(std::atomic<bool>& actif) : actif_(actif), pool_(NB_MAX_FILS_SERVICE, TAILLE_MAX_FILE_CONNEXIONS) {}
+std::size_t plafondConnexionsPour(std::size_t limite_descripteurs) {
+    const std::size_t reserve = std::min(RESERVE_DESCRIPTEURS, limite_descripteurs / 2);
+    return std::max<std::size_t>(1, std::min(NB_MAX_CONNEXIONS, limite_descripteurs - reserve));
+}
+
+ServeurLan::ServeurLan(std::atomic<bool>& actif) : actif_(actif), pool_(NB_FILS_CALCUL) {}
 
 ServeurLan::~ServeurLan() {
     actif_.store(false);
@@ -25,15 +31,27 @@ ServeurLan::~ServeurLan() {
 
 void ServeurLan::attendreFinBoucle() {
     std::lock_guard verrou(verrou_demarrage_);
-    if (fil_acceptation_.joinable()) fil_acceptation_.join();
+    for (auto& fil : boucles_) fil.join();
+    boucles_.clear();
+}
+
+std::size_t ServeurLan::connexionsOuvertes() const {
+    const auto contexte = std::atomic_load(&contexte_);
+    return contexte ? contexte->ouvertes.load() : 0;
+}
+
+std::size_t ServeurLan::plafondConnexions() const {
+    const auto contexte = std::atomic_load(&contexte_);
+    return contexte ? contexte->max_connexions : 0;
 }
 
 ResultatOuverture ServeurLan::ouvrirServeur(std::uint16_t portDemande, std::shared_ptr<const Routeur> routeur,
                                             const std::function<void(const std::string&, std::uint16_t)>& publier) {
     std::lock_guard verrou(verrou_demarrage_);
     if (actif_.load()) return {IssueOuverture::DejaActif, {}};
-    // La boucle précédente a vu le drapeau à faux : elle finit en moins d'une attente.
-    if (fil_acceptation_.joinable()) fil_acceptation_.join();
+    // Les boucles précédentes ont vu le drapeau à faux : elles finissent en moins d'une attente.
+    for (auto& fil : boucles_) fil.join();
+    boucles_.clear();
 
     const PlagePorts plage = plagePorts(portDemande);
     ResultatEcoute ecoute;
@@ -52,27 +70,24 @@ ResultatOuverture ServeurLan::ouvrirServeur(std::uint16_t portDemande, std::shar
         return {IssueOuverture::Echec, "Configuration socket impossible : " + messageErreurSysteme(erreur)};
     }
     publier(trouverAdresseLocale(), port.port);
+    // La limite est relue à chaque démarrage : elle a pu changer depuis le lancement.
+    auto contexte = std::make_shared<ContexteBoucles>(actif_, std::move(routeur), pool_,
+                                                      plafondConnexionsPour(limiteDescripteurs()));
+    std::atomic_store(&contexte_, contexte);
+    auto partagee = std::make_shared<Descripteur>(std::move(ecoute.socket));
+    const std::size_t nombre = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, NB_MAX_BOUCLES);
     actif_.store(true);
-    fil_acceptation_ = std::thread([this, s = std::move(ecoute.socket), r = std::move(routeur)]() mutable {
-        boucleAcceptation(std::move(s), std::move(r));
-    });
-    return {IssueOuverture::Ouvert, {}};
-}
-
-void ServeurLan::boucleAcceptation(Descripteur ecoute, std::shared_ptr<const Routeur> routeur) {
-    using namespace std::chrono;
-    while (actif_.load()) {
-        const int fd = accepterConnexion(ecoute.fd());
-        if (fd >= 0) {
-            pool_.soumettre(Descripteur(fd), routeur);
-        } else if (fd == -EAGAIN || fd == -EWOULDBLOCK) {
-            // Attente de 30 ms au plus, écourtée dès qu'une connexion arrive.
-            attendreLisible(ecoute.fd(), static_cast<int>(ATTENTE_SANS_CONNEXION.count()));
-        } else {
-            std::this_thread::sleep_for(ATTENTE_APRES_ERREUR);
+    for (std::size_t i = 0; i < nombre; ++i) {
+        try {
+            boucles_.emplace_back([contexte, partagee] { executerBoucle(contexte, partagee); });
+        } catch (const std::system_error&) {
+            if (boucles_.empty()) {
+                actif_.store(false);
+                return {IssueOuverture::Echec, "Impossible d'ouvrir le port Wi-Fi local : plus de fil disponible"};
+            }
         }
     }
-    // `ecoute` est fermé ici : le port est libéré.
+    return {IssueOuverture::Ouvert, {}};
 }
 
 }  // namespace kaloma

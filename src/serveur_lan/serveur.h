@@ -1,6 +1,7 @@
 #pragma once
 // Écoute du serveur local : choix du port, boucle d'acceptation, arrêt par le drapeau de marche.
 
+#include "boucle.h"
 #include "pool.h"
 #include "routage.h"
 
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace kaloma {
 
@@ -33,7 +35,7 @@ struct ResultatOuverture {
 class ServeurLan {
 public:
     explicit ServeurLan(std::atomic<bool>& actif);
-    ~ServeurLan();  // arrête la boucle, attend les fils
+    ~ServeurLan();  // arrête les boucles et ferme leurs connexions, attend les fils
     ServeurLan(const ServeurLan&) = delete;
     ServeurLan& operator=(const ServeurLan&) = delete;
 
@@ -41,17 +43,22 @@ public:
     ResultatOuverture ouvrirServeur(std::uint16_t portDemande, std::shared_ptr<const Routeur> routeur,
                                     const std::function<void(const std::string&, std::uint16_t)>& publier);
 
-    // Pour les tests : attend la fin de la boucle d'acceptation après un arrêt.
+    // Attend la fin des boucles après un arrêt (leurs connexions sont alors fermées).
     void attendreFinBoucle();
-    std::size_t nombreFilsService() const { return pool_.nombreFils(); }
+    std::size_t nombreFilsService() const { return pool_.nombreFils() + boucles_.size(); }
+    // Connexions ouvertes et plafond de la période de marche en cours (0 si jamais démarré).
+    std::size_t connexionsOuvertes() const;
+    std::size_t plafondConnexions() const;
 
 private:
-    void boucleAcceptation(Descripteur ecoute, std::shared_ptr<const Routeur> routeur);
-
     std::atomic<bool>& actif_;
     std::mutex verrou_demarrage_;  // deux démarrages simultanés n'ouvrent pas deux écoutes
-    std::thread fil_acceptation_;
-    PoolConnexions pool_;
+    PoolCalcul pool_;
+    std::vector<std::thread> boucles_;
+    std::shared_ptr<ContexteBoucles> contexte_;
 };
+
+// Connexions simultanées permises avec cette limite de descripteurs, réserve du processus déduite.
+std::size_t plafondConnexionsPour(std::size_t limite_descripteurs);
 
 }  // namespace kaloma

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -136,6 +137,66 @@ bool envoyerTout(int fd, std::span<const std::string_view> morceaux) {
         }
     }
     return true;
+}
+
+int accepterConnexionNonBloquante(int ecoute) {
+    for (;;) {
+        const int fd = ::accept4(ecoute, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd >= 0) return fd;
+        if (errno != EINTR) return -errno;
+    }
+}
+
+ssize_t envoyerDepuis(int fd, std::span<const std::string_view> morceaux, std::size_t deja) {
+    std::vector<iovec> vecteurs;
+    vecteurs.reserve(morceaux.size());
+    for (const auto m : morceaux) {
+        if (deja >= m.size()) {
+            deja -= m.size();
+            continue;
+        }
+        vecteurs.push_back({const_cast<char*>(m.data() + deja), m.size() - deja});
+        deja = 0;
+    }
+    if (vecteurs.empty()) return 0;
+    msghdr message{};
+    message.msg_iov = vecteurs.data();
+    message.msg_iovlen = std::min<std::size_t>(vecteurs.size(), IOV_MAX);
+    for (;;) {
+        const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0) return n;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+        return -1;
+    }
+}
+
+void viderEntree(int fd) {
+    char tampon[4096];
+    for (int i = 0; i < 16; ++i) {
+        const ssize_t n = ::recv(fd, tampon, sizeof tampon, MSG_DONTWAIT);
+        if (n > 0) continue;
+        if (n < 0 && errno == EINTR) continue;
+        return;
+    }
+}
+
+std::size_t releverLimiteDescripteurs() {
+    rlimit limite{};
+    if (::getrlimit(RLIMIT_NOFILE, &limite) != 0) return 0;
+    if (limite.rlim_cur < limite.rlim_max) {
+        rlimit relevee = limite;
+        relevee.rlim_cur = limite.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &relevee) == 0) limite = relevee;
+    }
+    return limiteDescripteurs();
+}
+
+std::size_t limiteDescripteurs() {
+    rlimit limite{};
+    if (::getrlimit(RLIMIT_NOFILE, &limite) != 0) return 1024;
+    if (limite.rlim_cur == RLIM_INFINITY) return static_cast<std::size_t>(1) << 20;
+    return static_cast<std::size_t>(limite.rlim_cur);
 }
 
 }  // namespace kaloma

@@ -58,4 +58,16 @@ ssize_t lireSocket(int fd, char* tampon, std::size_t taille);
 // Envoie tous les morceaux ; faux dès qu'une écriture échoue.
 bool envoyerTout(int fd, std::span<const std::string_view> morceaux);
 
+// Connexion acceptée en mode non bloquant (fermée à l'exec) ; sinon -errno.
+int accepterConnexionNonBloquante(int ecoute);
+// Envoie ce que la socket non bloquante accepte à partir de l'octet `deja` de la suite des morceaux.
+// Octets envoyés (0 si la socket est pleine), -1 sur erreur.
+ssize_t envoyerDepuis(int fd, std::span<const std::string_view> morceaux, std::size_t deja);
+// Vide sans attendre ce qui reste à lire, pour que la fermeture n'envoie pas de RST avant la réponse.
+void viderEntree(int fd);
+
+// Monte la limite souple des descripteurs ouverts jusqu'à la limite dure ; la limite souple ensuite.
+std::size_t releverLimiteDescripteurs();
+std::size_t limiteDescripteurs();
+
 }  // namespace kaloma

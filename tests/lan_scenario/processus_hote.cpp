@@ -16,7 +16,7 @@ extern char** environ;
 
 namespace kaloma::tests {
 
-ProcessusHote::ProcessusHote(const std::string& donnees_locales) {
+ProcessusHote::ProcessusHote(const std::string& donnees_locales, const std::vector<std::string>& environnement) {
     int vers_enfant[2];
     int depuis_enfant[2];
     if (::pipe2(vers_enfant, O_CLOEXEC) != 0 || ::pipe2(depuis_enfant, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -25,11 +25,19 @@ ProcessusHote::ProcessusHote(const std::string& donnees_locales) {
     posix_spawn_file_actions_adddup2(&actions, vers_enfant[0], 0);
     posix_spawn_file_actions_adddup2(&actions, depuis_enfant[1], 1);
     std::vector<std::string> env;
+    const auto remplacee = [&](std::string_view variable) {
+        if (variable.starts_with("LOCALAPPDATA=")) return true;
+        for (const auto& ajout : environnement) {
+            if (variable.starts_with(ajout.substr(0, ajout.find('=') + 1))) return true;
+        }
+        return false;
+    };
     for (char** e = environ; *e; ++e) {
-        if (std::string_view(*e).starts_with("LOCALAPPDATA=")) continue;
+        if (remplacee(*e)) continue;
         env.emplace_back(*e);
     }
     env.push_back("LOCALAPPDATA=" + donnees_locales);
+    env.insert(env.end(), environnement.begin(), environnement.end());
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);

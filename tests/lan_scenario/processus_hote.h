@@ -3,6 +3,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -10,8 +11,8 @@ namespace kaloma::tests {
 
 class ProcessusHote {
 public:
-    // `donnees_locales` devient LOCALAPPDATA du processus.
-    explicit ProcessusHote(const std::string& donnees_locales);
+    // `donnees_locales` devient LOCALAPPDATA du processus ; `environnement` ajoute des variables "NOM=valeur".
+    explicit ProcessusHote(const std::string& donnees_locales, const std::vector<std::string>& environnement = {});
     ~ProcessusHote();
     ProcessusHote(const ProcessusHote&) = delete;
     ProcessusHote& operator=(const ProcessusHote&) = delete;
@@ -19,6 +20,7 @@ public:
     nlohmann::json commande(const std::string& nom, const nlohmann::json& arguments = nlohmann::json::object());
     // Ferme l'entrée et attend la fin ; rend le code de sortie (-1 si tué faute de fin).
     int terminer();
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;

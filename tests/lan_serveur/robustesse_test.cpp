@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <future>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -84,7 +85,7 @@ TEST(Robustesse, DeuxCentsConnexionsSimultanees) {
     for (auto& r : reponses) servies += r.get() == 200;
     EXPECT_EQ(servies, N);
     // La rafale n'a pas créé un fil par connexion au-delà de la borne.
-    EXPECT_LE(s.serveur.nombreFilsService(), NB_MAX_FILS_SERVICE);
+    EXPECT_LE(s.serveur.nombreFilsService(), NB_FILS_CALCUL + NB_MAX_BOUCLES);
 }
 
 TEST(Robustesse, ClientMuetNeBloquePasLesAutres) {
@@ -114,5 +115,65 @@ TEST(Robustesse, ClientMuetNeBloquePasLesAutres) {
     EXPECT_LT(duree, 7s);
     EXPECT_EQ(::recv(lent, &octet, 1, 0), 0);
     ::close(muet);
+    ::close(lent);
+}
+
+namespace {
+
+int connecterBrut(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_port = htons(port);
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+TEST(Robustesse, SoixanteQuatreClientsMuetsNeBloquentPersonne) {
+    ServeurDeTest s;
+    std::vector<int> muets;
+    for (int i = 0; i < 64; ++i) {
+        const int fd = connecterBrut(s.port);
+        ASSERT_GE(fd, 0);
+        // La moitié envoie un début de tête, l'autre rien.
+        if (i % 2) ::send(fd, "GET /", 5, MSG_NOSIGNAL);
+        muets.push_back(fd);
+    }
+    std::this_thread::sleep_for(200ms);
+    const auto debut = std::chrono::steady_clock::now();
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(requeter(s.port, "GET", "/assets/app.js").statut, 200);
+        EXPECT_EQ(requeter(s.port, "POST", "/api/wifi/login", "{}").statut, 200);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - debut, 1s);
+    for (const int fd : muets) ::close(fd);
+}
+
+TEST(Robustesse, UnOctetDeTempsEnTempsNeGardePasLaConnexion) {
+    ServeurDeTest s;
+    const int lent = connecterBrut(s.port);
+    ASSERT_GE(lent, 0);
+    // Un octet par seconde : chaque lecture réussit, mais la tête entière doit arriver dans le délai global.
+    const std::string tete = "GET / HTTP/1.1\r\nX-Lent: " + std::string(40, 'a');
+    const auto debut = std::chrono::steady_clock::now();
+    bool ferme = false;
+    for (std::size_t i = 0; i < tete.size() && !ferme; ++i) {
+        if (::send(lent, &tete[i], 1, MSG_NOSIGNAL) != 1) break;
+        pollfd p{lent, POLLIN, 0};
+        if (::poll(&p, 1, 1000) > 0) {
+            char octet;
+            ferme = ::recv(lent, &octet, 1, 0) <= 0;
+        }
+    }
+    EXPECT_TRUE(ferme);
+    const auto duree = std::chrono::steady_clock::now() - debut;
+    EXPECT_GE(duree, 4s);
+    EXPECT_LT(duree, 8s);
     ::close(lent);
 }
