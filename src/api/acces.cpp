@@ -46,8 +46,10 @@ std::string premiersCaracteres(const std::string& texte, std::size_t nombre) {
 }  // namespace
 
 Json lireCorpsJson(const std::string& corps) {
-    Json document = Json::parse(corps, nullptr, false);
-    return document.is_object() ? document : Json::object();
+    // Imbrication bornée : un corps trop profond est un JSON invalide, donc un objet vide.
+    std::optional<Json> document = analyserJson(corps);
+    if (!document || !document->is_object()) return Json::object();
+    return std::move(*document);
 }
 
 Reponse repondreInfo(const EtatWifi& etat) {

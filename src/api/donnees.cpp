@@ -9,12 +9,19 @@
 #include "temps.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace kaloma {
 
 namespace {
 
 constexpr std::size_t NB_MAX_OP_UUIDS = 1000;
+// Un UUID fait 36 caractères : ces bornes laissent de la marge sans laisser un collaborateur gonfler
+// la mémoire et le fichier d'état à chaque requête.
+constexpr std::size_t LONGUEUR_MAX_OP_UUID = 128;
+constexpr std::size_t LONGUEUR_MAX_IDENTIFIANT = 128;
+// Plus grand entier que le client (JavaScript) représente exactement : 2^53 - 1.
+constexpr std::uint64_t VERSION_MAX = 9007199254740991ULL;
 
 Morceau partage(std::string texte) { return std::make_shared<const std::string>(std::move(texte)); }
 
@@ -50,6 +57,27 @@ void retirerMarqueurs(EtatWifi& etat, const std::string& table, const std::strin
     });
 }
 
+void ajouterOperationAppliquee(EtatWifi& etat, const std::string& op_uuid) {
+    etat.applied_op_uuids.push_back(op_uuid);
+    if (etat.applied_op_uuids.size() > NB_MAX_OP_UUIDS) {
+        const auto trop = static_cast<std::ptrdiff_t>(etat.applied_op_uuids.size() - NB_MAX_OP_UUIDS);
+        etat.applied_op_uuids.erase(etat.applied_op_uuids.begin(), etat.applied_op_uuids.begin() + trop);
+    }
+}
+
+// Version de base : absente (ou nulle) ne compte pas ; sinon un entier de 0 à 2^53 - 1, ou un refus.
+struct VersionDeBase {
+    bool valide = true;
+    std::optional<std::uint64_t> valeur;
+};
+VersionDeBase lireVersionDeBase(const Json& corps) {
+    const auto it = corps.find("base_version");
+    if (it == corps.end() || it->is_null()) return {};
+    const auto v = entierNonSigne(*it);
+    if (!v || *v > VERSION_MAX) return {false, std::nullopt};
+    return {true, v};
+}
+
 struct Changement {
     std::string op_uuid;
     std::string table;
@@ -60,6 +88,7 @@ struct Changement {
 Reponse supprimer(EtatWifi& etat, const Json& corps, const Changement& c) {
     const std::string id = texteOuDefaut(corps, "id");
     if (id.empty()) return erreurJson(400, "Identifiant à supprimer manquant.");
+    if (id.size() > LONGUEUR_MAX_IDENTIFIANT) return erreurJson(400, "Identifiant d'enregistrement trop long.");
     // Une table absente n'est pas créée.
     if (auto it = etat.tables.find(c.table); it != etat.tables.end() && it->second.is_array()) {
         std::erase_if(it->second.get_ref<Json::array_t&>(), [&](const Json& ligne) {
@@ -69,7 +98,7 @@ Reponse supprimer(EtatWifi& etat, const Json& corps, const Changement& c) {
     }
     retirerMarqueurs(etat, c.table, id);
     etat.tombstones.push_back(Json{{"table", c.table}, {"id", id}, {"deleted_at", c.horodatage}, {"deleted_by", c.utilisateur}});
-    etat.applied_op_uuids.push_back(c.op_uuid);
+    ajouterOperationAppliquee(etat, c.op_uuid);
     etat.mutations.push_back(
         Json{{"op_uuid", c.op_uuid}, {"type", "delete"}, {"table", c.table}, {"id", id}, {"utilisateur", c.utilisateur}});
     ++etat.revision;
@@ -83,7 +112,10 @@ Reponse ecrire(EtatWifi& etat, const Json& corps, const Changement& c, bool forc
     Json r = *record;
     const std::string id = texteOuDefaut(r, "id");
     if (id.empty()) return erreurJson(400, "Identifiant d'enregistrement manquant.");
-    const auto base_version = membreEntierNonSigne(corps, "base_version");
+    if (id.size() > LONGUEUR_MAX_IDENTIFIANT) return erreurJson(400, "Identifiant d'enregistrement trop long.");
+    const VersionDeBase lue = lireVersionDeBase(corps);
+    if (!lue.valide) return erreurJson(400, "Version de base invalide.");
+    const auto base_version = lue.valeur;
 
     Json& table = etat.tables.try_emplace(c.table, Json::array()).first->second;
     // Une table poussée qui n'est pas un tableau ne peut venir du bureau : refusée sans rien changer.
@@ -94,7 +126,8 @@ Reponse ecrire(EtatWifi& etat, const Json& corps, const Changement& c, bool forc
     std::uint64_t version = 1;
     std::string cree_le = c.horodatage;
     if (existante != lignes.end()) {
-        const std::uint64_t v = membreEntierNonSigne(*existante, "version_enregistrement").value_or(1);
+        // Une version stockée hors des entiers sûrs est ramenée à la borne : jamais de retour à 0.
+        const std::uint64_t v = std::min(membreEntierNonSigne(*existante, "version_enregistrement").value_or(1), VERSION_MAX);
         if (base_version && !force && *base_version < v) {
             return reponseJson(409, Json{
                                         {"ok", false},
@@ -104,7 +137,7 @@ Reponse ecrire(EtatWifi& etat, const Json& corps, const Changement& c, bool forc
                                         {"revision", etat.revision},
                                     });
         }
-        version = std::max(v, base_version.value_or(0)) + 1;
+        version = std::min(std::max(v, base_version.value_or(0)) + 1, VERSION_MAX);
         if (const std::string* cree = membreTexte(*existante, "cree_le")) cree_le = *cree;
     }
     r["version_enregistrement"] = version;
@@ -118,11 +151,7 @@ Reponse ecrire(EtatWifi& etat, const Json& corps, const Changement& c, bool forc
         lignes.push_back(r);
     }
     retirerMarqueurs(etat, c.table, id);
-    etat.applied_op_uuids.push_back(c.op_uuid);
-    if (etat.applied_op_uuids.size() > NB_MAX_OP_UUIDS) {
-        const auto trop = static_cast<std::ptrdiff_t>(etat.applied_op_uuids.size() - NB_MAX_OP_UUIDS);
-        etat.applied_op_uuids.erase(etat.applied_op_uuids.begin(), etat.applied_op_uuids.begin() + trop);
-    }
+    ajouterOperationAppliquee(etat, c.op_uuid);
     etat.mutations.push_back(
         Json{{"op_uuid", c.op_uuid}, {"type", "upsert"}, {"table", c.table}, {"record", r}, {"utilisateur", c.utilisateur}});
     ++etat.revision;
@@ -165,6 +194,11 @@ Reponse repondreMutation(EtatWifi& etat, const Requete& requete) {
         return erreurJson(403, "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.");
     }
     if (c.table.empty() || c.op_uuid.empty()) return erreurJson(400, "Paramètres de mutation incomplets (table/op_uuid).");
+    if (c.op_uuid.size() > LONGUEUR_MAX_OP_UUID) return erreurJson(400, "Identifiant d'opération trop long.");
+    // Seules les tables de modules poussées par le bureau : jamais comptes, journal ni paramètres.
+    if (!etat.tables_partagees.contains(c.table)) {
+        return erreurJson(400, "Table non partagée par l'appareil maître : modification refusée.");
+    }
     if (std::find(etat.applied_op_uuids.begin(), etat.applied_op_uuids.end(), c.op_uuid) != etat.applied_op_uuids.end()) {
         return reponseJson(200, Json{{"ok", true}, {"idempotent", true}, {"revision", etat.revision}});
     }

@@ -27,11 +27,16 @@ IssueCommande demarrerServeurWifi(ObjetsPartages& objets, const FonctionRecherch
                                   const std::string& snapshotJson) {
     try {
         // Analyse hors verrou : un gros instantané ne bloque pas les collaborateurs.
-        Json document = Json::parse(snapshotJson, nullptr, false);
-        if (!document.is_discarded()) {
+        if (std::optional<Json> document = analyserJson(snapshotJson)) {
             std::lock_guard verrou(objets.verrou);
-            appliquerInstantane(objets.etat, std::move(document));
-            chargerEtatWifi(objets.etat);
+            appliquerInstantane(objets.etat, std::move(*document));
+            // Le fichier n'est lu qu'une fois par processus : après, la mémoire est plus fraîche que lui
+            // (activité des sessions, révocations faites sans sauvegarde).
+            if (!objets.etat.fichier_etat_lu) {
+                chargerEtatWifi(objets.etat);
+                objets.etat.fichier_etat_lu = true;
+                reviserSessions(objets.etat);
+            }
         }
         auto routeur = std::make_shared<const Routeur>(
             chercher, [&objets](RouteApi route, const Requete& requete, const Repondre& repondre) {
@@ -65,14 +70,11 @@ IssueCommande etatServeurWifi(ObjetsPartages& objets) {
 
 IssueCommande majSnapshotWifi(ObjetsPartages& objets, const std::string& snapshotJson) {
     try {
-        Json document;
-        try {
-            document = Json::parse(snapshotJson);
-        } catch (const Json::parse_error& e) {
-            return echec(std::string("Snapshot JSON invalide : ") + e.what());
-        }
+        std::string erreur;
+        std::optional<Json> document = analyserJson(snapshotJson, &erreur);
+        if (!document) return echec("Snapshot JSON invalide : " + erreur);
         std::lock_guard verrou(objets.verrou);
-        appliquerInstantane(objets.etat, std::move(document));
+        appliquerInstantane(objets.etat, std::move(*document));
         return resultat(Json{{"ok", true}, {"revision", objets.etat.revision}});
     } catch (const std::exception& e) {
         return echec(std::string("Snapshot JSON invalide : ") + e.what());

@@ -33,8 +33,9 @@ void chargerEtatWifi(EtatWifi& etat) {
     if (!entree) return;
     std::stringstream contenu;
     contenu << entree.rdbuf();
-    const Json document = Json::parse(contenu.str(), nullptr, false);
-    if (!document.is_object()) return;
+    const std::optional<Json> lu = analyserJson(contenu.str());
+    if (!lu || !lu->is_object()) return;
+    const Json& document = *lu;
     const std::uint64_t maintenant = maintenantMs();
     if (auto it = document.find("sessions"); it != document.end() && it->is_array()) {
         std::vector<Json> gardees;

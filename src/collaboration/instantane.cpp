@@ -17,17 +17,6 @@ void copierTexte(const Json& document, std::string_view cle, std::string& cible)
     if (const std::string* texte = membreTexte(document, cle)) cible = *texte;
 }
 
-void reviserSessions(EtatWifi& etat) {
-    for (Json& session : etat.sessions) {
-        const std::string compte_id = texteOuDefaut(session, "compte_id");
-        const auto compte = std::find_if(etat.comptes.begin(), etat.comptes.end(), [&](const Json& c) {
-            const std::string* id = membreTexte(c, "id");
-            return id && *id == compte_id;
-        });
-        if (compte == etat.comptes.end() || !estVrai(*compte, "actif")) session["revoquee"] = true;
-    }
-}
-
 void reappliquer(std::map<std::string, Json>& tables, const Json& mutation) {
     const std::string table = texteOuDefaut(mutation, "table");
     const std::string type = texteOuDefaut(mutation, "type");
@@ -52,6 +41,17 @@ void reappliquer(std::map<std::string, Json>& tables, const Json& mutation) {
 
 }  // namespace
 
+void reviserSessions(EtatWifi& etat) {
+    for (Json& session : etat.sessions) {
+        const std::string compte_id = texteOuDefaut(session, "compte_id");
+        const auto compte = std::find_if(etat.comptes.begin(), etat.comptes.end(), [&](const Json& c) {
+            const std::string* id = membreTexte(c, "id");
+            return id && *id == compte_id;
+        });
+        if (compte == etat.comptes.end() || !estVrai(*compte, "actif")) session["revoquee"] = true;
+    }
+}
+
 Json::array_t::iterator trouverParId(Json::array_t& table, std::string_view id) {
     return std::find_if(table.begin(), table.end(), [&](const Json& ligne) { return aPourId(ligne, id); });
 }
@@ -74,7 +74,12 @@ void appliquerInstantane(EtatWifi& etat, Json&& document) {
     }
     if (auto it = document.find("tables"); it != document.end() && it->is_object()) {
         std::map<std::string, Json> tables;
-        for (auto& [nom, lignes] : it->get_ref<Json::object_t&>()) tables.emplace(nom, std::move(lignes));
+        std::set<std::string> noms;
+        for (auto& [nom, lignes] : it->get_ref<Json::object_t&>()) {
+            noms.insert(nom);
+            tables.emplace(nom, std::move(lignes));
+        }
+        etat.tables_partagees = std::move(noms);
         for (const Json& mutation : etat.mutations) reappliquer(tables, mutation);
         etat.tables = std::move(tables);
     }

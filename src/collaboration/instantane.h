@@ -7,6 +7,9 @@ namespace kaloma {
 // sont réappliqués sur les nouvelles tables. L'appelant tient le verrou.
 void appliquerInstantane(EtatWifi& etat, Json&& document);
 
+// Révoque les sessions dont le compte manque ou n'est pas actif (l'appelant tient le verrou).
+void reviserSessions(EtatWifi& etat);
+
 // Première ligne de `table` dont l'`id` est ce texte, ou fin.
 Json::array_t::iterator trouverParId(Json::array_t& table, std::string_view id);
 

@@ -2,6 +2,70 @@
 
 namespace kaloma {
 
+namespace {
+
+using Json = nlohmann::json;
+
+// Constructeur de l'arbre de la bibliothèque, avec un compteur de profondeur devant.
+class ConstructeurBorne {
+public:
+    explicit ConstructeurBorne(Json& racine) : dom_(racine, false) {}
+
+    bool null() { return dom_.null(); }
+    bool boolean(bool v) { return dom_.boolean(v); }
+    bool number_integer(Json::number_integer_t v) { return dom_.number_integer(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return dom_.number_unsigned(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t& s) { return dom_.number_float(v, s); }
+    bool string(Json::string_t& v) { return dom_.string(v); }
+    bool binary(Json::binary_t& v) { return dom_.binary(v); }
+    bool key(Json::string_t& v) { return dom_.key(v); }
+    bool start_object(std::size_t n) { return entrer() && dom_.start_object(n); }
+    bool end_object() {
+        --profondeur_;
+        return dom_.end_object();
+    }
+    bool start_array(std::size_t n) { return entrer() && dom_.start_array(n); }
+    bool end_array() {
+        --profondeur_;
+        return dom_.end_array();
+    }
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& jeton, const Exception& ex) {
+        erreur_ = ex.what();
+        return dom_.parse_error(position, jeton, ex);
+    }
+
+    std::string erreur_;
+
+private:
+    bool entrer() {
+        if (++profondeur_ <= PROFONDEUR_MAX_JSON) return true;
+        erreur_ = "imbrication de plus de " + std::to_string(PROFONDEUR_MAX_JSON) + " niveaux";
+        return false;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Json> dom_;
+    std::size_t profondeur_ = 0;
+};
+
+}  // namespace
+
+std::optional<nlohmann::json> analyserJson(std::string_view texte, std::string* erreur) {
+    Json racine;
+    ConstructeurBorne constructeur(racine);
+    bool ok = false;
+    try {
+        ok = Json::sax_parse(texte, &constructeur);
+    } catch (const std::exception& e) {
+        constructeur.erreur_ = e.what();
+    }
+    if (!ok || racine.is_discarded()) {
+        if (erreur) *erreur = constructeur.erreur_.empty() ? std::string("texte JSON invalide") : constructeur.erreur_;
+        return std::nullopt;
+    }
+    return racine;
+}
+
 const std::string* membreTexte(const nlohmann::json& objet, std::string_view cle) {
     if (!objet.is_object()) return nullptr;
     const auto it = objet.find(cle);

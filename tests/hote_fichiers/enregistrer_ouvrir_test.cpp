@@ -103,6 +103,20 @@ TEST_F(EnregistrerFichierLocal, OctetsExactsEtRemplacementEntier) {
     EXPECT_EQ(n, 1u);
 }
 
+TEST_F(EnregistrerFichierLocal, NomsLongsJusquALaLimiteDuSysteme) {
+    definir("USERPROFILE", racine / "profil");
+    // Le nom temporaire ne doit pas dépasser la limite de 255 octets avant le nom final.
+    for (const std::size_t longueur : {240u, 250u, 255u}) {
+        const std::string nom = std::string(longueur - 4, 'n') + ".pdf";
+        const auto r = kaloma::enregistrer_fichier_local({"KALOMA", nom, "YWJj", false});
+        ASSERT_TRUE(r.ok) << longueur << " : " << r.erreur;
+        EXPECT_EQ(lire(racine / "profil" / "Documents" / "KALOMA" / nom), "abc");
+    }
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& f : fs::directory_iterator(racine / "profil" / "Documents" / "KALOMA")) ++n;
+    EXPECT_EQ(n, 3u);
+}
+
 TEST_F(EnregistrerFichierLocal, ErreursDuTexte) {
     definir("USERPROFILE", racine / "profil");
     // Base64 invalide : rien n'est écrit, pas même le dossier.
