@@ -73,9 +73,17 @@ IssueCommande majSnapshotWifi(ObjetsPartages& objets, const std::string& snapsho
         std::string erreur;
         std::optional<Json> document = analyserJson(snapshotJson, &erreur);
         if (!document) return echec("Snapshot JSON invalide : " + erreur);
-        std::lock_guard verrou(objets.verrou);
-        appliquerInstantane(objets.etat, std::move(*document));
-        return resultat(Json{{"ok", true}, {"revision", objets.etat.revision}});
+        std::map<std::string, Json> anciennes;
+        std::uint64_t revision = 0;
+        {
+            std::lock_guard verrou(objets.verrou);
+            anciennes = appliquerInstantane(objets.etat, std::move(*document));
+            revision = objets.etat.revision;
+        }
+        // Les anciennes tables (des dizaines de Mo) sont libérées hors du verrou ; le document aussi.
+        anciennes.clear();
+        document.reset();
+        return resultat(Json{{"ok", true}, {"revision", revision}});
     } catch (const std::exception& e) {
         return echec(std::string("Snapshot JSON invalide : ") + e.what());
     }

@@ -19,12 +19,13 @@ void enregistrerCommandesCollaboration(RegistreCommandes& registre, ObjetsPartag
     registre.enregistrer("demarrer_serveur_wifi", {{"port", TypeArgument::Port}, {"snapshotJson", TypeArgument::Texte}},
                          [&objets, chercher](const Json& a) {
                              const auto port = static_cast<std::uint16_t>(entierNonSigne(a.at("port")).value_or(0));
-                             return versResultat(demarrerServeurWifi(objets, chercher, port, a.at("snapshotJson").get<std::string>()));
+                             return versResultat(demarrerServeurWifi(objets, chercher, port, a.at("snapshotJson").get_ref<const std::string&>()));
                          });
     registre.enregistrer("arreter_serveur_wifi", {}, [&objets](const Json&) { return versResultat(arreterServeurWifi(objets)); });
     registre.enregistrer("etat_serveur_wifi", {}, [&objets](const Json&) { return versResultat(etatServeurWifi(objets)); });
     registre.enregistrer("maj_snapshot_wifi", {{"snapshotJson", TypeArgument::Texte}}, [&objets](const Json& a) {
-        return versResultat(majSnapshotWifi(objets, a.at("snapshotJson").get<std::string>()));
+        // Sans copie : l'instantané fait plusieurs Mo.
+        return versResultat(majSnapshotWifi(objets, a.at("snapshotJson").get_ref<const std::string&>()));
     });
     registre.enregistrer("tirer_mutations_wifi", {}, [&objets](const Json&) { return versResultat(tirerMutationsWifi(objets)); });
     registre.enregistrer("revoquer_session_wifi", {{"token", TypeArgument::Texte}}, [&objets](const Json& a) {

@@ -56,13 +56,14 @@ Json::array_t::iterator trouverParId(Json::array_t& table, std::string_view id) 
     return std::find_if(table.begin(), table.end(), [&](const Json& ligne) { return aPourId(ligne, id); });
 }
 
-void appliquerInstantane(EtatWifi& etat, Json&& document) {
+std::map<std::string, Json> appliquerInstantane(EtatWifi& etat, Json&& document) {
+    std::map<std::string, Json> anciennes;
     copierTexte(document, "app_nom", etat.app_nom);
     copierTexte(document, "app_version", etat.app_version);
     copierTexte(document, "identifiant_paquet", etat.identifiant_paquet);
     if (!document.is_object()) {
         ++etat.revision;
-        return;
+        return anciennes;
     }
     if (auto it = document.find("structure"); it != document.end() && it->is_object()) etat.structure = std::move(*it);
     if (auto it = document.find("comptes"); !etat.comptes_modifies && it != document.end() && it->is_array()) {
@@ -81,12 +82,13 @@ void appliquerInstantane(EtatWifi& etat, Json&& document) {
         }
         etat.tables_partagees = std::move(noms);
         for (const Json& mutation : etat.mutations) reappliquer(tables, mutation);
-        etat.tables = std::move(tables);
+        anciennes = std::exchange(etat.tables, std::move(tables));
     }
     if (auto it = document.find("tombstones"); it != document.end() && it->is_array()) {
         etat.tombstones = std::move(it->get_ref<Json::array_t&>());
     }
     ++etat.revision;
+    return anciennes;
 }
 
 }  // namespace kaloma

@@ -5,7 +5,8 @@ namespace kaloma {
 
 // Applique un instantané poussé par le bureau, membre par membre ; les changements encore en file
 // sont réappliqués sur les nouvelles tables. L'appelant tient le verrou.
-void appliquerInstantane(EtatWifi& etat, Json&& document);
+// Rend les tables remplacées : l'appelant les libère après avoir rendu le verrou.
+std::map<std::string, Json> appliquerInstantane(EtatWifi& etat, Json&& document);
 
 // Révoque les sessions dont le compte manque ou n'est pas actif (l'appelant tient le verrou).
 void reviserSessions(EtatWifi& etat);

@@ -41,6 +41,7 @@ struct Connexion {
     std::size_t envoye = 0;
     std::size_t total = 0;
     bool attend_ecriture = false;
+    bool octets_en_trop = false;
 };
 
 // Réponses rendues par les fils de calcul ; la boucle est réveillée par son eventfd.
@@ -196,14 +197,17 @@ private:
     void requeteLue(Iterateur it) {
         Connexion& c = it->second;
         c.phase = Phase::Calcul;
-        surveiller(EPOLL_CTL_MOD, c.socket.fd(), 0, it->first);
         Requete requete = std::move(c.entete.requete);
-        requete.corps = c.tampon.substr(std::min(c.entete.fin_entete, c.tampon.size()),
-                                        static_cast<std::size_t>(c.entete.longueur_corps));
+        const std::size_t debut_corps = std::min(c.entete.fin_entete, c.tampon.size());
+        requete.corps = c.tampon.substr(debut_corps, static_cast<std::size_t>(c.entete.longueur_corps));
+        // Octets reçus au-delà de la requête : le client en envoie d'autres, à vider avant de fermer.
+        c.octets_en_trop = c.tampon.size() > debut_corps + requete.corps.size();
         std::string().swap(c.tampon);
         const Routeur& routeur = *ctx_->routeur;
         try {
             if (requete.methode != "OPTIONS" && routeApi(requete.methode, requete.chemin)) {
+                // Plus rien à lire pendant le calcul.
+                surveiller(EPOLL_CTL_MOD, c.socket.fd(), 0, it->first);
                 ctx_->pool.soumettre([boite = boite_, routeur = ctx_->routeur, id = it->first, requete = std::move(requete)] {
                     std::optional<Reponse> reponse;
                     try {
@@ -275,7 +279,8 @@ private:
             c.envoye += static_cast<std::size_t>(n);
             c.echeance = maintenant_ + DELAI_ECRITURE;
             if (c.envoye >= c.total) {
-                viderEntree(c.socket.fd());
+                // Fermer avec des octets non lus enverrait un RST qui peut effacer la réponse chez le client.
+                if (c.octets_en_trop) viderEntree(c.socket.fd());
                 return fermer(it);
             }
         }
