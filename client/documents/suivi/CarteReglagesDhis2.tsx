@@ -79,48 +79,34 @@ export function CarteReglagesDhis2({ utilisateur, peutGererParametres, afficherM
             {champ("Unité d'organisation (site)", reglages.orgUnit, (v) => setReglages({ ...reglages, orgUnit: v }))}
             {champ('Ensemble de données (facultatif)', reglages.dataSet, (v) => setReglages({ ...reglages, dataSet: v }))}
           </div>
-          <div className="kaloma-table-cadre">
-            <table className="kaloma-table">
-              <thead>
-                <tr>
-                  <th scope="col">Étape de la cascade</th>
-                  <th scope="col">Élément de données</th>
-                  <th scope="col">Combinaison de catégories (facultatif)</th>
-                </tr>
-              </thead>
-              <tbody>
-                {ORDRE_ETAPES.map((cle) => {
-                  const c = reglages.correspondances[cle];
-                  return (
-                    <tr key={cle}>
-                      <th scope="row">{LIBELLES_ETAPES[cle]}</th>
-                      <td>
-                        <input
-                          className="kaloma-input kaloma-mono"
-                          aria-label={`Élément de données — ${LIBELLES_ETAPES[cle]}`}
-                          value={c?.dataElement ?? ''}
-                          maxLength={11}
-                          spellCheck={false}
-                          autoComplete="off"
-                          onChange={(e) => changerEtape(cle, 'dataElement', e.target.value)}
-                        />
-                      </td>
-                      <td>
-                        <input
-                          className="kaloma-input kaloma-mono"
-                          aria-label={`Combinaison de catégories — ${LIBELLES_ETAPES[cle]}`}
-                          value={c?.categoryOptionCombo ?? ''}
-                          maxLength={11}
-                          spellCheck={false}
-                          autoComplete="off"
-                          onChange={(e) => changerEtape(cle, 'categoryOptionCombo', e.target.value)}
-                        />
-                      </td>
-                    </tr>
-                  );
-                })}
-              </tbody>
-            </table>
+          <div className="kaloma-suivi-etapes" role="group" aria-label="Identifiants des étapes de la cascade">
+            <div className="kaloma-suivi-etape kaloma-suivi-etape-tete" aria-hidden="true">
+              <span>Étape de la cascade</span>
+              <span>Élément de données</span>
+              <span>Combinaison de catégories (facultatif)</span>
+            </div>
+            {ORDRE_ETAPES.map((cle) => {
+              const c = reglages.correspondances[cle];
+              const saisie = (champ: 'dataElement' | 'categoryOptionCombo', libelle: string, indication: string) => (
+                <input
+                  className="kaloma-input kaloma-mono"
+                  aria-label={`${libelle} — ${LIBELLES_ETAPES[cle]}`}
+                  placeholder={indication}
+                  value={c?.[champ] ?? ''}
+                  maxLength={11}
+                  spellCheck={false}
+                  autoComplete="off"
+                  onChange={(e) => changerEtape(cle, champ, e.target.value)}
+                />
+              );
+              return (
+                <div key={cle} className="kaloma-suivi-etape">
+                  <span className="kaloma-suivi-etape-libelle">{LIBELLES_ETAPES[cle]}</span>
+                  {saisie('dataElement', 'Élément de données', 'Élément')}
+                  {saisie('categoryOptionCombo', 'Combinaison de catégories', 'Combinaison')}
+                </div>
+              );
+            })}
           </div>
           <div>
             <button type="button" className="kaloma-btn primaire" disabled={enCours} onClick={() => void enregistrer()}>
