@@ -246,6 +246,7 @@ export function App() {
           permissions,
           modeCollaborateur,
           collaborateurEnLigne: modeCollaborateur && collab.etat.enLigne,
+          ...(modeCollaborateur ? { tablesCollaborateur: collab.etat.tables } : {}),
           comptages: modeCollaborateur ? collab.comptages : comptages,
           recompter,
           ouvrirModule: navigation.ouvrirModule,

@@ -58,9 +58,9 @@ function Ecran({ ecran, accueil, espace, secondaire, ouvrirFiche, formation, par
     case 'apropos':
       return <EcranAPropos />;
     case 'relances':
-      return <EcranRelances {...secondaire} ouvrirFiche={ouvrirFiche} />;
+      return <EcranRelances {...secondaire} ouvrirFiche={ouvrirFiche} tablesCollaborateur={espace.tablesCollaborateur} />;
     case 'rapport':
-      return <EcranRapport {...secondaire} ouvrirFiche={ouvrirFiche} />;
+      return <EcranRapport {...secondaire} ouvrirFiche={ouvrirFiche} tablesCollaborateur={espace.tablesCollaborateur} />;
     case 'equipe':
       return <EquipeProvisoire {...secondaire} />;
     case 'parametres':

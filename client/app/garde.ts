@@ -10,10 +10,6 @@ export function destinationAutorisee(ecran: Ecran, permissions: Permissions, mod
       return permissions.peutVoirAudit && !modeCollaborateur;
     case 'parametres':
       return permissions.peutGererParametres && !modeCollaborateur;
-    // Calculés sur la base locale : pas encore sur la copie reçue par un collaborateur.
-    case 'relances':
-    case 'rapport':
-      return !modeCollaborateur;
     default:
       return true;
   }

@@ -18,7 +18,7 @@ export function Accueil(p: ProprietesAccueil) {
   const nom = compte?.nom_complet || compte?.identifiant || '';
   const role = libelleRole(compte?.role);
   const exemplesPossibles = total === 0 && !p.modeCollaborateur && p.permissions.peutEcrire;
-  const relances = useRelancesDuJour(!p.modeCollaborateur, comptages);
+  const relances = useRelancesDuJour(comptages, p.tablesCollaborateur);
 
   const chargerExemples = async () => {
     setEnCours(true);
@@ -75,15 +75,13 @@ export function Accueil(p: ProprietesAccueil) {
           <span className="kaloma-indicateur-libelle">Modules intégrés</span>
           <strong className="kaloma-indicateur-valeur">{catalogue.length}</strong>
         </div>
-        {!p.modeCollaborateur && (
-          <button type="button" className="kaloma-card kaloma-indicateur kaloma-accueil-relances" onClick={() => p.allerA('relances')}>
-            <span className="kaloma-indicateur-libelle">
-              <Icone nom="cloche" taille={18} /> Relances du jour
-            </span>
-            <strong className="kaloma-indicateur-valeur">{relances ?? '…'}</strong>
-            <span className="kaloma-muted">Ouvrir la liste</span>
-          </button>
-        )}
+        <button type="button" className="kaloma-card kaloma-indicateur kaloma-accueil-relances" onClick={() => p.allerA('relances')}>
+          <span className="kaloma-indicateur-libelle">
+            <Icone nom="cloche" taille={18} /> Relances du jour
+          </span>
+          <strong className="kaloma-indicateur-valeur">{relances ?? '…'}</strong>
+          <span className="kaloma-muted">Ouvrir la liste</span>
+        </button>
         {p.modeCollaborateur && (
           <div className="kaloma-card kaloma-indicateur">
             <span className="kaloma-indicateur-libelle">Mode collaborateur</span>
@@ -111,18 +109,17 @@ export function Accueil(p: ProprietesAccueil) {
 }
 
 /** Nombre de relances du jour, recalculé quand les comptages changent (retour au tableau de bord, saisie). */
-function useRelancesDuJour(actif: boolean, comptages: Readonly<Record<string, number>>): number | null {
+function useRelancesDuJour(comptages: Readonly<Record<string, number>>, recues: ProprietesAccueil['tablesCollaborateur']): number | null {
   const [nombre, setNombre] = useState<number | null>(null);
   useEffect(() => {
-    if (!actif) return;
     let vivant = true;
-    compterRelancesDuJour().then(
+    compterRelancesDuJour(recues).then(
       (n) => vivant && setNombre(n),
       () => vivant && setNombre(null),
     );
     return () => {
       vivant = false;
     };
-  }, [actif, comptages]);
+  }, [comptages, recues]);
   return nombre;
 }

@@ -66,6 +66,8 @@ export interface ProprietesAccueil {
   modeCollaborateur: boolean;
   /** Mode collaborateur : l'appareil maître répond. */
   collaborateurEnLigne: boolean;
+  /** Mode collaborateur : tables reçues du poste maître (relances du jour comptées dessus). */
+  tablesCollaborateur?: ProprietesEspaceModule['tablesCollaborateur'];
   /** Nombre de fiches par `id` de module (fiches de formation exclues). */
   comptages: Readonly<Record<string, number>>;
   recompter(): void;

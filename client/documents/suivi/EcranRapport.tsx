@@ -28,7 +28,7 @@ export function EcranRapport(p: ProprietesEcranSuivi & { carteReglages?: ReactNo
   const [exemples, setExemples] = useState(false);
   const [detail, setDetail] = useState<CleEtape | null>(null);
   const [occupe, setOccupe] = useState(false);
-  const tables = useTablesSuivi(useCallback((m: string) => setMessage(m), []));
+  const tables = useTablesSuivi(useCallback((m: string) => setMessage(m), []), p.tablesCollaborateur);
   const cascade = useMemo(() => (tables ? calculerCascade(tables, periode, { inclureExemples: exemples }) : null), [tables, periode, exemples]);
   const dateFr = texteJour(numeroJourLocal(new Date()));
 

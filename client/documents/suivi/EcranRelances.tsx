@@ -26,7 +26,7 @@ export function EcranRelances(p: ProprietesEcranSuivi) {
   const [filtre, setFiltre] = useState<Filtre>('TOUS');
   const [exemples, setExemples] = useState(false);
   const [occupe, setOccupe] = useState(false);
-  const tables = useTablesSuivi(useCallback((m: string) => setMessage(m), []));
+  const tables = useTablesSuivi(useCallback((m: string) => setMessage(m), []), p.tablesCollaborateur);
   const aujourdhui = numeroJourLocal(new Date());
   const dateFr = texteJour(aujourdhui);
 
