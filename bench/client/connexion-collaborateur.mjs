@@ -3,6 +3,8 @@
 // vrai hôte sans fenêtre qui sert le client construit, Chromium avec un nom d'hôte renvoyé vers 127.0.0.1.
 // Mesure, du clic « Enregistrer mes accès… » au tableau de bord : le temps écoulé (quatre dérivations PBKDF2
 // de 600 000 itérations + connexion + premier instantané) et la plus longue tâche du fil principal pendant ce temps.
+// Comparaison dans la même minute : chaque passage est fait avec les fils de calcul, puis sans (Worker retiré de la page :
+// le client calcule alors sur le fil principal, son repli).
 // Usage : node bench/client/connexion-collaborateur.mjs [passages=5]   (après ./scripts/construire.sh)
 import { spawn } from 'node:child_process';
 import { pbkdf2Sync } from 'node:crypto';
@@ -64,7 +66,7 @@ async function lancerHote() {
   };
 }
 
-async function passage() {
+async function passage(sansFils) {
   const hote = await lancerHote();
   const profil = await mkdtemp(join(tmpdir(), 'kaloma-banc-tel-'));
   const contexte = await chromium.launchPersistentContext(profil, {
@@ -76,6 +78,7 @@ async function passage() {
   try {
     const page = contexte.pages()[0] ?? (await contexte.newPage());
     // Tâches longues du fil principal (> 50 ms), relevées par le navigateur lui-même.
+    if (sansFils) await page.addInitScript(() => delete window.Worker);
     await page.addInitScript(() => {
       window.__taches = [];
       new PerformanceObserver((l) => {
@@ -108,11 +111,15 @@ async function passage() {
 
 const mediane = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 console.log(`charge avant : ${loadavg().map((x) => x.toFixed(2)).join(' ')} (${cpus().length} cœurs)`);
-const resultats = [];
+const resultats = { fils: [], sansFils: [] };
 for (let i = 0; i < PASSAGES; i++) {
-  const r = await passage();
-  resultats.push(r);
-  console.log(`passage ${i + 1} : ${r.duree.toFixed(0)} ms, plus longue tâche ${r.plusLongue.toFixed(0)} ms (contexte sécurisé : ${r.securise}, cœurs vus : ${r.coeurs})`);
+  for (const sansFils of [false, true]) {
+    const r = await passage(sansFils);
+    resultats[sansFils ? 'sansFils' : 'fils'].push(r);
+    console.log(`passage ${i + 1} ${sansFils ? 'sans fils' : 'avec fils'} : ${r.duree.toFixed(0)} ms, plus longue tâche ${r.plusLongue.toFixed(0)} ms (contexte sécurisé : ${r.securise}, cœurs vus : ${r.coeurs})`);
+  }
 }
-console.log(`médiane : ${mediane(resultats.map((r) => r.duree)).toFixed(0)} ms ; plus longue tâche (max des passages) : ${Math.max(...resultats.map((r) => r.plusLongue)).toFixed(0)} ms`);
+for (const [nom, v] of Object.entries(resultats)) {
+  console.log(`${nom} : médiane ${mediane(v.map((r) => r.duree)).toFixed(0)} ms ; plus longue tâche : médiane ${mediane(v.map((r) => r.plusLongue)).toFixed(0)} ms, max ${Math.max(...v.map((r) => r.plusLongue)).toFixed(0)} ms`);
+}
 console.log(`charge après : ${loadavg().map((x) => x.toFixed(2)).join(' ')}`);

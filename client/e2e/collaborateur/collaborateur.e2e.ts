@@ -72,6 +72,12 @@ test('rejoindre avec le code, premier accès, saisir une visite : le bureau la t
   expect(compte?.mot_de_passe_hash_hex).toBe(hacher('perso-2468', String(compte?.sel_hex)));
   expect(tirage.invitations_maj?.[0]).toMatchObject({ code: CODE_INVITATION, statut: 'consommee' });
   expect(tirage.sessions.map((s) => s.device_label)).toEqual(['Téléphone / Tablette Android']);
+
+  // Recharger la page reprend la session par le jeton gardé pour l'onglet, sans nouvelle connexion.
+  await page.reload();
+  await expect.poll(() => bandeau(page).textContent(), { timeout: 20_000 }).toContain('Connecté au Wi-Fi équipe · Awa Diallo');
+  await page.screenshot({ path: '/tmp/kaloma-collab-accueil.png' });
+  expect((await tirer()).sessions).toHaveLength(1);
 });
 
 test('modification périmée : 409, dialogue de conflit, « Garder ma version locale » envoie la version forcée', async () => {
@@ -111,6 +117,7 @@ test('serveur arrêté : deux changements en file, compteur du bandeau, puis la 
   expect(await saisirVisite(page, 'Couloir 2')).toBe('Hors ligne : opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.');
   await expect.poll(() => bandeau(page).textContent()).toContain('Hors ligne (brouillons locaux actifs)');
   expect(await bandeau(page).textContent()).toContain('· 2 opération(s) en attente');
+  await page.screenshot({ path: '/tmp/kaloma-collab-hors-ligne.png' });
   // La liste montre déjà les brouillons.
   expect(await page.locator('.kaloma-tableau-fiches tbody tr', { hasText: 'Couloir' }).count()).toBe(2);
 
