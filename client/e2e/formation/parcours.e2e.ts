@@ -29,8 +29,14 @@ afterAll(async () => {
 
 const barre = (page: Page) => page.getByRole('navigation', { name: 'Navigation principale' });
 const bandeau = (page: Page) => page.locator('.kaloma-banner-formation');
-const tableauDeBord = (page: Page) =>
+const lectureTableauDeBord = (page: Page) =>
   page.locator('.kaloma-indicateur, .kaloma-acces-module .kaloma-badge').allTextContents();
+
+/** Valeurs du tableau de bord une fois toutes calculées (certaines cartes affichent « … » pendant leur lecture). */
+async function tableauDeBord(page: Page): Promise<string[]> {
+  await expect.poll(async () => (await lectureTableauDeBord(page)).some((t) => t.includes('…'))).toBe(false);
+  return lectureTableauDeBord(page);
+}
 
 test('s’entraîner dans le module 1, réussir l’évaluation, télécharger le certificat ; puis le diplôme', { timeout: 180_000 }, async () => {
   session = await ouvrirNavigateur({ largeur: 1440, hauteur: 900 });
