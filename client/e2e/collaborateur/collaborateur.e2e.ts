@@ -76,7 +76,6 @@ test('rejoindre avec le code, premier accès, saisir une visite : le bureau la t
   // Recharger la page reprend la session par le jeton gardé pour l'onglet, sans nouvelle connexion.
   await page.reload();
   await expect.poll(() => bandeau(page).textContent(), { timeout: 20_000 }).toContain('Connecté au Wi-Fi équipe · Awa Diallo');
-  await page.screenshot({ path: '/tmp/kaloma-collab-accueil.png' });
   expect((await tirer()).sessions).toHaveLength(1);
 });
 
@@ -117,7 +116,6 @@ test('serveur arrêté : deux changements en file, compteur du bandeau, puis la 
   expect(await saisirVisite(page, 'Couloir 2')).toBe('Hors ligne : opération mise en brouillon local et sera synchronisée au retour du Wi-Fi.');
   await expect.poll(() => bandeau(page).textContent()).toContain('Hors ligne (brouillons locaux actifs)');
   expect(await bandeau(page).textContent()).toContain('· 2 opération(s) en attente');
-  await page.screenshot({ path: '/tmp/kaloma-collab-hors-ligne.png' });
   // La liste montre déjà les brouillons.
   expect(await page.locator('.kaloma-tableau-fiches tbody tr', { hasText: 'Couloir' }).count()).toBe(2);
 
@@ -134,6 +132,23 @@ test('révocation par le propriétaire : la session se ferme avec les mots du se
   await banc.hote.resultat('revoquer_session_wifi', { token: sessions[0].token });
   await page.getByRole('alert').filter({ hasText: 'Session révoquée par le Propriétaire.' }).waitFor({ timeout: 20_000 });
   expect(await page.locator('.kaloma-porte-nom').textContent()).toBe("Rejoindre l'équipe");
+  expect(await page.evaluate(() => sessionStorage.getItem('kaloma-wifi-secondary-token'))).toBeNull();
+});
+
+test('adresse nue (balise du serveur seule), connexion directe, puis déconnexion après 5 minutes sans geste', async () => {
+  const { page } = telephone;
+  await page.clock.install();
+  await page.goto(`${banc.base}/`);
+  await page.getByRole('tab', { name: 'Connexion directe' }).click();
+  await page.locator('#wifi-id').fill(' Awa.SF ');
+  await page.locator('#wifi-mdp').fill('perso-2468');
+  await page.locator('#wifi-pin').fill('246810');
+  await page.getByRole('button', { name: "Se connecter à l'équipe" }).click();
+  await page.getByRole('heading', { name: /^Tableau de bord/ }).waitFor({ timeout: 60_000 });
+  await page.clock.runFor('04:40');
+  expect(await page.getByRole('heading', { name: /^Tableau de bord/ }).count()).toBe(1);
+  await page.clock.runFor('00:40');
+  await page.getByRole('alert').filter({ hasText: "Session Wi-Fi expirée après 5 minutes d'inactivité." }).waitFor({ timeout: 20_000 });
   expect(await page.evaluate(() => sessionStorage.getItem('kaloma-wifi-secondary-token'))).toBeNull();
 });
 

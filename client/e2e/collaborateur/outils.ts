@@ -125,7 +125,6 @@ export async function rejoindreEtPersonnaliser(page: Page, base: string): Promis
   // Rien ne dépasse la largeur d'un téléphone, même avec le bloc de premier accès.
   const largeur = await page.evaluate(() => document.documentElement.scrollWidth);
   if (largeur > 390) throw new Error(`page plus large que l'écran : ${largeur}px`);
-  await page.screenshot({ path: '/tmp/kaloma-collab-premier-acces.png' });
   await page.getByRole('button', { name: "Enregistrer mes accès et ouvrir l'application" }).click();
   await page.getByRole('heading', { name: /^Tableau de bord/ }).waitFor({ timeout: 60_000 });
 }
