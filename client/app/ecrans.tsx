@@ -18,7 +18,7 @@ export function prechargerEcrans(): void {
 
 const EcranJournal = lazy(() => import('../documents/ecrans/EcranJournal').then((m) => ({ default: m.EcranJournal })));
 const EcranAide = lazy(() => import('../documents/ecrans/EcranAide').then((m) => ({ default: m.EcranAide })));
-const EquipeProvisoire = lazy(() => import('./EquipeProvisoire').then((m) => ({ default: m.EquipeProvisoire })));
+const EcranEquipe = lazy(() => import('../comptes/equipe/EcranEquipe').then((m) => ({ default: m.EcranEquipe })));
 const EcranRelances = lazy(() => import('../documents/suivi/EcranRelances').then((m) => ({ default: m.EcranRelances })));
 const EcranRapport = lazy(() => import('../documents/suivi/EcranRapport').then((m) => ({ default: m.EcranRapport })));
 const EcranFormation = lazy(() => import('../documents/formation/EcranFormation').then((m) => ({ default: m.EcranFormation })));
@@ -62,7 +62,7 @@ function Ecran({ ecran, accueil, espace, secondaire, ouvrirFiche, formation, par
     case 'rapport':
       return <EcranRapport {...secondaire} ouvrirFiche={ouvrirFiche} tablesCollaborateur={espace.tablesCollaborateur} />;
     case 'equipe':
-      return <EquipeProvisoire {...secondaire} />;
+      return <EcranEquipe {...secondaire} />;
     case 'parametres':
       return <EcranParametres {...secondaire} {...parametres} />;
     case 'formation':
