@@ -140,6 +140,8 @@ test('deux postes : paquets par fichiers, suppression propagée, conflit arbitr�
   await expect.poll(() => b.locator('.kaloma-conflit-message span').textContent()).toBe(
     'Conflit résolu sur ex-module1 (version locale conservée).',
   );
+  // Le message flottant couvre le bas de l'écran équipe, où sont les boutons des paquets : on le ferme.
+  await b.locator('.kaloma-conflit-message').getByRole('button', { name: 'Fermer' }).click();
   expect(await importer(b, p2)).toBe('Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.');
   const p3 = await exporter(b, 'p3.json');
   expect(await importer(a, p3)).toBe('Synchronisation : 0 ajouté(s), 1 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.');
