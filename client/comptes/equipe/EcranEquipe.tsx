@@ -2,7 +2,6 @@
 import { useState } from 'react';
 import type { ProprietesEcranSecondaire } from '../../coeur/socle/contratsEcrans';
 import { DESTINATIONS } from '../../coeur/socle/destinations';
-import { LigneMessage } from '../../documents/ecrans/LigneMessage';
 import { BoutonsPaquetSync } from '../synchronisation/BoutonsPaquetSync';
 import { PanneauPartage } from '../partage/PanneauPartage';
 import { construireInstantane } from '../partage/instantane';
@@ -18,7 +17,14 @@ export function EcranEquipe(props: ProprietesEcranSecondaire) {
   return (
     <section className="kaloma-ecran kaloma-equipe">
       {titre}
-      {message && <LigneMessage message={message} fermer={() => setMessage('')} />}
+      {message && (
+        <div className="kaloma-alert-info" role="status">
+          <span>{message}</span>
+          <button type="button" className="kaloma-btn" onClick={() => setMessage('')}>
+            Fermer
+          </button>
+        </div>
+      )}
       <PanneauPartage
         partage={partage}
         utilisateur={utilisateur}
