@@ -79,6 +79,7 @@ export function App() {
     definirStructure: setStructure,
     modeCollaborateur,
     recompter,
+    definirComptages: setComptages,
     rechargerComptes,
   });
 

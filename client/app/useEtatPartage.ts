@@ -1,6 +1,7 @@
 // État partagé des écrans (invitations, panneau du réseau local, structure en usage) et minuterie de l'échange.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { Structure } from '../coeur/structure';
+import { catalogue } from '../coeur/catalogue';
 import type { EtatPartage, Invitation, MiseAJour } from '../coeur/socle/etatPartage';
 import { hotePresent } from '../coeur/hote/detection';
 import { ETAT_SERVEUR_INACTIF, pousserInstantaneLan, tirerChangementsLan, type EtatServeurLan } from '../coeur/hote/serveurLan';
@@ -15,8 +16,10 @@ interface Options {
   structure: Structure | null;
   definirStructure(s: Structure): void;
   modeCollaborateur: boolean;
-  /** Après des fiches appliquées : les comptages du tableau de bord. */
+  /** Après des fiches appliquées : les comptages du tableau de bord (relus dans la base). */
   recompter(): void;
+  /** Comptages par `id` de module tirés de la copie de l'instantané (sans relire la base). */
+  definirComptages?(comptages: Record<string, number>): void;
   /** Après des comptes repris du serveur : la liste des comptes. */
   rechargerComptes(): void;
 }
@@ -39,7 +42,8 @@ export function useEtatPartage(options: Options): EtatPartageCoquille {
   const courant = useRef({ invitations, etatServeur, options });
   courant.current = { invitations, etatServeur, options };
   const miroir = useRef<MiroirInstantane | null>(null);
-  const dernierePoussee = useRef<string | null>(null);
+  const aPousser = useRef(true);
+  const aRecompter = useRef(false);
 
   const echange = useMemo(() => {
     const pret = chargerEchange().then(({ creerEchange }) =>
@@ -54,20 +58,37 @@ export function useEtatPartage(options: Options): EtatPartageCoquille {
             const { MiroirInstantane } = await chargerInstantane();
             miroir.current ??= new MiroirInstantane();
           }
-          const { json } = await miroir.current.construire({ structure, invitations: courant.current.invitations });
-          return json === dernierePoussee.current ? null : json;
+          // Rien de changé depuis la dernière poussée réussie : pas de texte à assembler ni à envoyer.
+          if (await miroir.current.rafraichir({ structure, invitations: courant.current.invitations })) aPousser.current = true;
+          if (aRecompter.current) {
+            aRecompter.current = false;
+            const { definirComptages } = courant.current.options;
+            const parTable = miroir.current.nombres();
+            if (definirComptages) definirComptages(Object.fromEntries(catalogue.map((m) => [m.id, parTable[m.table] ?? 0])));
+            else courant.current.options.recompter();
+          }
+          return aPousser.current ? miroir.current.texte() : null;
         },
-        poussee: (json) => {
-          dernierePoussee.current = json;
+        poussee: () => {
+          aPousser.current = false;
         },
         surComptes: () => {
           courant.current.options.rechargerComptes();
           setGenerationComptes((g) => g + 1);
         },
         surInvitations: (liste) => setInvitations(liste),
-        surFichesAppliquees: () => courant.current.options.recompter(),
+        // Les comptages suivent la copie de l'instantané relue juste après (pas de parcours de toute la base).
+        surFichesAppliquees: () => {
+          aRecompter.current = true;
+        },
+        // Un cycle sans nouveauté ne touche pas l'état : aucun écran n'est redessiné pour rien.
         surEtat: (sessions, revision) =>
-          setEtatServeur((avant) => ({ ...avant, sessions: sessions ?? avant.sessions, revision: revision ?? avant.revision })),
+          setEtatServeur((avant) => {
+            const suivantes = sessions ?? avant.sessions;
+            const rev = revision ?? avant.revision;
+            if (rev === avant.revision && JSON.stringify(suivantes) === JSON.stringify(avant.sessions)) return avant;
+            return { ...avant, sessions: suivantes, revision: rev };
+          }),
       }),
     );
     return {
@@ -80,7 +101,7 @@ export function useEtatPartage(options: Options): EtatPartageCoquille {
 
   // Un démarrage (ou un redémarrage) du serveur repart d'une poussée complète.
   useEffect(() => {
-    dernierePoussee.current = null;
+    aPousser.current = true;
   }, [etatServeur.actif, etatServeur.url_base]);
 
   // Minuterie : un cycle toutes les 2 s tant que le partage est actif sur le poste maître.

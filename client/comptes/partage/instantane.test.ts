@@ -45,6 +45,7 @@ describe('construireInstantane', () => {
 
 describe('MiroirInstantane', () => {
   test('donne les mêmes octets que la reconstruction complète après chaque sorte d’écriture', async () => {
+    const lot = [17, 2, 40, 10, 33, 5].map((n) => ({ id: `k-${String(n).padStart(2, '0')}`, op_uuid: `o${n}`, version_enregistrement: 1, cree_le: 'x', modifie_le: 'x', est_exemple: false, est_formation: false, n }));
     const miroir = new MiroirInstantane();
     try {
       const etapes: [string, () => Promise<unknown>][] = [
@@ -56,6 +57,10 @@ describe('MiroirInstantane', () => {
         ['compte', () => db.comptes.put({ id: 'c', identifiant: 'x' })],
         ['structure', () => db.parametres.put({ cle: PARAMETRE_STRUCTURE, valeur: { nomOrganisme: 'Y' } })],
         ['invitations', () => db.meta.put({ cle: META_INVITATIONS, valeur: [{ code: '1', expire_le: '2026-01-01T00:00:00.000Z' }] })],
+        ['lot écrit directement (clés dans le désordre)', () => db.fiches(T).bulkPut(lot)],
+        ['une fiche du lot passe en formation', () => db.fiches(T).put({ ...lot[3], est_formation: true })],
+        ['suppression groupée', () => supprimerFiches(T, ['k-10', 'k-02', 'absente'], 'u')],
+        ['table vidée', () => db.fiches(T).clear()],
       ];
       let precedent = (await miroir.construire(memoire)).json;
       expect(precedent).toBe(await construireInstantane(memoire));
@@ -67,6 +72,9 @@ describe('MiroirInstantane', () => {
         precedent = json;
       }
       expect((await miroir.construire(memoire)).change).toBe(false);
+      await enregistrerFiche(T, { id: 'z' }, 'u');
+      await miroir.construire(memoire);
+      expect(miroir.nombres()[T]).toBe(1);
       expect(precedent).not.toContain('"id":"f"');
     } finally {
       miroir.fermer();

@@ -1,7 +1,7 @@
 // Instantané publié au serveur du réseau local : structure, comptes, invitations, tables des modules, marqueurs.
 // Les fiches de formation ne quittent jamais le poste ; les fiches d'exemple y sont.
 import Dexie from 'dexie';
-import { catalogue } from '../../coeur/catalogue';
+import { catalogue, estTableModule } from '../../coeur/catalogue';
 import { db } from '../../coeur/stockage/base';
 import { META_INVITATIONS, PARAMETRE_STRUCTURE } from '../../coeur/stockage/clesStockage';
 import { lireMarqueurs } from '../../coeur/stockage/operationsMarqueurs';
@@ -66,25 +66,96 @@ export async function construireInstantane(memoire: MemoireInstantane): Promise<
 
 type Partie = 'structure' | 'comptes' | 'invitations' | 'tombstones' | string;
 
+type Cle = string | number;
+const comparerCles = (a: Cle, b: Cle): number =>
+  typeof a === typeof b ? (a < b ? -1 : a > b ? 1 : 0) : typeof a === 'number' ? -1 : 1;
+
+/** Une table de module tenue fiche par fiche, dans l'ordre des clés de la base. */
+class TableMiroir {
+  private cles: Cle[] = [];
+  private textes = new Map<Cle, string>();
+
+  remplir(fiches: readonly FicheModule[]): void {
+    this.cles = [];
+    this.textes.clear();
+    for (const f of fiches) if (f.est_formation !== true) this.poser(f.id, JSON.stringify(f));
+  }
+
+  private poser(cle: Cle, texte: string): void {
+    if (!this.textes.has(cle)) {
+      let bas = 0;
+      let haut = this.cles.length;
+      while (bas < haut) {
+        const milieu = (bas + haut) >> 1;
+        if (comparerCles(this.cles[milieu], cle) < 0) bas = milieu + 1;
+        else haut = milieu;
+      }
+      this.cles.splice(bas, 0, cle);
+    }
+    this.textes.set(cle, texte);
+  }
+
+  private retirer(cle: Cle): void {
+    if (!this.textes.delete(cle)) return;
+    const i = this.cles.findIndex((c) => c === cle);
+    if (i >= 0) this.cles.splice(i, 1);
+  }
+
+  /** Met à jour les fiches relues ; une fiche absente ou de formation sort de l'instantané. */
+  appliquer(cles: readonly Cle[], fiches: readonly (FicheModule | undefined)[]): void {
+    cles.forEach((cle, i) => {
+      const f = fiches[i];
+      if (!f || f.est_formation === true) this.retirer(cle);
+      else this.poser(cle, JSON.stringify(f));
+    });
+  }
+
+  texte(): string {
+    let t = '[';
+    for (let i = 0; i < this.cles.length; i++) t += (i ? ',' : '') + this.textes.get(this.cles[i]);
+    return `${t}]`;
+  }
+
+  get nombre(): number {
+    return this.cles.length;
+  }
+}
+
+/** Clés isolées d'un ensemble de plages signalé par la base ; `null` quand il faut tout relire. */
+function clesIsolees(plages: unknown): Cle[] | null {
+  if (!plages || typeof (plages as Iterable<unknown>)[Symbol.iterator] !== 'function') return null;
+  const cles: Cle[] = [];
+  for (const n of plages as Iterable<{ from: unknown; to: unknown }>) {
+    if (n.from !== n.to || (typeof n.from !== 'string' && typeof n.from !== 'number')) return null;
+    cles.push(n.from);
+  }
+  return cles;
+}
+
 /**
  * Copie en mémoire de l'instantané, tenue égale au stockage : seules les parties touchées depuis
- * la dernière construction sont relues et resérialisées. Donne exactement les octets de `construireInstantane`.
+ * la dernière lecture sont relues, et dans une table seulement les fiches écrites quand la base les désigne.
+ * Donne exactement les octets de `construireInstantane`.
  */
 export class MiroirInstantane {
   private parties = new Map<Partie, string>();
   private sales = new Set<Partie>();
+  private tables = new Map<string, TableMiroir>();
+  /** Par table : clés écrites depuis la dernière lecture, ou `tout`. */
+  private touchees = new Map<string, Set<Cle> | 'tout'>();
   private memoireVue: MemoireInstantane | null = null;
   private readonly desabonner: () => void;
 
   constructor() {
-    const surMutation = (parts: Record<string, unknown>) => this.marquer(Object.keys(parts));
+    const surMutation = (parts: Record<string, unknown>) => this.marquer(parts);
     Dexie.on('storagemutated', surMutation);
     this.desabonner = () => Dexie.on('storagemutated').unsubscribe(surMutation);
   }
 
   /** Clés « idb://<base>/<table>/<index> » des écritures signalées par la base. */
-  private marquer(cles: readonly string[]): void {
-    for (const cle of cles) {
+  private marquer(parts: Record<string, unknown>): void {
+    const tablesVues = new Set<string>();
+    for (const [cle, plages] of Object.entries(parts)) {
       const morceaux = cle.split('/');
       if (morceaux[2] !== db.name) continue;
       const table = morceaux[3];
@@ -93,13 +164,24 @@ export class MiroirInstantane {
       else if (table === 'meta') {
         this.sales.add('invitations');
         this.sales.add('tombstones');
-      } else this.sales.add(table);
+      } else if (estTableModule(table)) {
+        this.sales.add(table);
+        tablesVues.add(table);
+        if (morceaux[4] !== '') continue;
+        const cles = clesIsolees(plages);
+        const avant = this.touchees.get(table);
+        if (cles === null || avant === 'tout') this.touchees.set(table, 'tout');
+        else this.touchees.set(table, new Set([...(avant ?? []), ...cles]));
+      }
     }
+    // Une table signalée sans ses clés primaires est relue en entier.
+    for (const t of tablesVues) if (!this.touchees.has(t)) this.touchees.set(t, 'tout');
   }
 
   /** Oublie tout : la prochaine construction relit chaque partie. */
   invalider(): void {
     this.parties.clear();
+    this.tables.clear();
   }
 
   fermer(): void {
@@ -116,8 +198,28 @@ export class MiroirInstantane {
     return { texte, change: texte !== avant };
   }
 
-  /** L'instantané et s'il diffère de la construction précédente. */
-  async construire(memoire: MemoireInstantane): Promise<{ json: string; change: boolean }> {
+  private async lireTable(table: string): Promise<string> {
+    const touchees = this.touchees.get(table);
+    this.touchees.delete(table);
+    let miroir = this.tables.get(table);
+    if (!miroir || touchees === undefined || touchees === 'tout') {
+      miroir ??= new TableMiroir();
+      this.tables.set(table, miroir);
+      miroir.remplir(await db.fiches(table).toArray());
+    } else {
+      const cles = [...touchees];
+      miroir.appliquer(cles, await db.fiches(table).bulkGet(cles as string[]));
+    }
+    return miroir.texte();
+  }
+
+  /** Fiches hors formation de chaque table, telles que la dernière lecture les a vues. */
+  nombres(): Record<string, number> {
+    return Object.fromEntries([...this.tables].map(([t, m]) => [t, m.nombre]));
+  }
+
+  /** Relit les parties touchées ; vrai si l'une d'elles a changé depuis la lecture précédente. */
+  async rafraichir(memoire: MemoireInstantane): Promise<boolean> {
     // Les replis en mémoire (structure, invitations) comptent quand le stockage n'a rien : un changement les relit.
     if (this.memoireVue && (this.memoireVue.structure !== memoire.structure || this.memoireVue.invitations !== memoire.invitations)) {
       this.sales.add('structure');
@@ -125,17 +227,26 @@ export class MiroirInstantane {
     }
     this.memoireVue = memoire;
     let change = false;
-    const lue = async (nom: Partie, lire: () => Promise<string>) => {
-      const r = await this.partie(nom, lire);
-      change ||= r.change;
-      return r.texte;
+    const lire = async (nom: Partie, lecture: () => Promise<string>) => {
+      change = (await this.partie(nom, lecture)).change || change;
     };
-    const tables: string[] = [];
-    for (const m of catalogue) tables.push(await lue(m.table, () => partieTable(m.table)));
-    const structure = await lue('structure', () => partieStructure(memoire));
-    const comptes = await lue('comptes', partieComptes);
-    const invitations = await lue('invitations', () => partieInvitations(memoire));
-    const tombstones = await lue('tombstones', partieMarqueurs);
-    return { json: assembler(structure, comptes, invitations, tables, tombstones), change };
+    for (const m of catalogue) await lire(m.table, () => this.lireTable(m.table));
+    await lire('structure', () => partieStructure(memoire));
+    await lire('comptes', partieComptes);
+    await lire('invitations', () => partieInvitations(memoire));
+    await lire('tombstones', partieMarqueurs);
+    return change;
+  }
+
+  /** Le texte assemblé des dernières parties lues. */
+  texte(): string {
+    const p = (nom: Partie) => this.parties.get(nom) ?? 'null';
+    return assembler(p('structure'), p('comptes'), p('invitations'), catalogue.map((m) => p(m.table)), p('tombstones'));
+  }
+
+  /** L'instantané et s'il diffère de la construction précédente. */
+  async construire(memoire: MemoireInstantane): Promise<{ json: string; change: boolean }> {
+    const change = await this.rafraichir(memoire);
+    return { json: this.texte(), change };
   }
 }
