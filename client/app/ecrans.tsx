@@ -3,6 +3,7 @@
 import { lazy, Suspense, type ReactNode } from 'react';
 import type { ProprietesAccueil, ProprietesEcranSecondaire, ProprietesEspaceModule, ProprietesFormation, ProprietesParametres } from '../coeur/socle/contratsEcrans';
 import type { Ecran } from '../coeur/socle/destinations';
+import { sectionExportDistrict } from '../documents/suivi/sectionExportDistrict';
 
 // Tableau de bord et espace des modules : seconds scripts, préchargés dès la fin du démarrage.
 const chargerAccueil = () => import('../coeur/accueil/Accueil');
@@ -64,7 +65,16 @@ function Ecran({ ecran, accueil, espace, secondaire, ouvrirFiche, formation, par
     case 'equipe':
       return <EcranEquipe {...secondaire} />;
     case 'parametres':
-      return <EcranParametres {...secondaire} {...parametres} />;
+      return (
+        <EcranParametres
+          {...secondaire}
+          {...parametres}
+          sectionsSupplementaires={[
+            ...(parametres.sectionsSupplementaires ?? []),
+            sectionExportDistrict(secondaire.compte?.identifiant || 'proprietaire', secondaire.permissions),
+          ]}
+        />
+      );
     case 'formation':
       return <EcranFormation {...formation} />;
   }

@@ -64,9 +64,11 @@ export function CarteReglagesDhis2({ utilisateur, peutGererParametres, afficherM
     </label>
   );
 
+  // Dans l'écran des paramètres, la carte qui l'entoure est déjà une section : ici un simple bloc titré.
+  const Cadre = integree ? 'div' : 'section';
   return (
-    <section className={integree ? 'kaloma-suivi-reglages' : 'kaloma-card kaloma-suivi-reglages'} aria-label="Export district (DHIS2)">
-      {!integree && <h3>Export district (DHIS2)</h3>}
+    <Cadre className={integree ? 'kaloma-suivi-reglages' : 'kaloma-card kaloma-suivi-reglages'} aria-label={integree ? undefined : 'Export district (DHIS2)'}>
+      <h3>Export district (DHIS2)</h3>
       <p className="kaloma-muted kaloma-sans-marge">
         Identifiants fournis par le district : 11 lettres ou chiffres, le premier est une lettre. Une étape sans élément de données n'est pas exportée.
       </p>
@@ -115,6 +117,6 @@ export function CarteReglagesDhis2({ utilisateur, peutGererParametres, afficherM
           </div>
         </>
       )}
-    </section>
+    </Cadre>
   );
 }

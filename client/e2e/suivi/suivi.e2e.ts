@@ -144,3 +144,40 @@ test('téléphone : relances et rapport lisibles sans défilement horizontal', a
   if (captures) await page.screenshot({ path: `${captures}/telephone-rapport.png`, fullPage: true });
   expect(await violationsGraves(page)).toEqual([]);
 });
+
+test('réglages du district dans les paramètres, puis fichier JSON de la période prêt pour l’import', async () => {
+  const page = await demarrer(1440, 900);
+  await page.getByRole('button', { name: 'Paramètres', exact: true }).click();
+  await page.getByRole('heading', { name: 'Export district (DHIS2)' }).waitFor();
+  await page.getByLabel("Unité d'organisation (site)").fill('DiszpKrYNg8');
+  const element = page.getByLabel('Élément de données — Femmes inscrites en cohorte PTME');
+  await element.fill('abc');
+  await page.getByRole('button', { name: "Enregistrer les réglages de l'export" }).click();
+  await page.getByText("« abc » n'est pas un identifiant valide").waitFor();
+  await element.fill('fbfJHSPpUQD');
+  await page.getByLabel('Élément de données — Femmes inscrites sous ARV').fill('cYeuwXTCPkU');
+  await page.getByLabel('Combinaison de catégories — Femmes inscrites sous ARV').fill('Prlt0C1RF0s');
+  await page.getByRole('button', { name: "Enregistrer les réglages de l'export" }).click();
+  await page.getByText("Réglages de l'export district enregistrés (2 étape(s) reliée(s)).").waitFor();
+  if (captures) await page.locator('#parametres-export-district').screenshot({ path: `${captures}/bureau-parametres-district.png` });
+  expect(await violationsGraves(page)).toEqual([]);
+
+  await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: 'Rapport PTME' }).click();
+  await page.getByRole('heading', { name: 'Cascade PTME — novembre 2026' }).waitFor();
+  const json = JSON.parse(await readFile(await telecharger(page, 'Fichier district (JSON)'), 'utf8'));
+  expect(json).toEqual({
+    completeDate: '2026-12-13',
+    period: '202611',
+    orgUnit: 'DiszpKrYNg8',
+    dataValues: [
+      { dataElement: 'fbfJHSPpUQD', value: '3' },
+      { dataElement: 'cYeuwXTCPkU', categoryOptionCombo: 'Prlt0C1RF0s', value: '2' },
+    ],
+  });
+  // Les neuf étapes sans identifiant sont nommées, jamais envoyées.
+  const alerte = page.getByRole('alert').filter({ hasText: 'non exporté' });
+  await alerte.getByText("9 chiffre(s) non exporté(s) faute d'identifiant valide :").waitFor();
+  expect(await alerte.getByRole('listitem').count()).toBe(9);
+  const csv = await readFile(await telecharger(page, 'Fichier district (CSV)'), 'utf8');
+  expect(csv.split('\r\n')[1]).toBe('"fbfJHSPpUQD","202611","DiszpKrYNg8","","","3","","",""');
+});
