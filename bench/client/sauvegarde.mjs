@@ -2,11 +2,11 @@
 // Banc de la sauvegarde chiffrée dans le vrai Chromium (profil persistant : IndexedDB sur disque).
 // 10 000 fiches (2 000 par module, ~600 octets chacune) : export puis restauration par le vrai code,
 // fichier remis par le téléchargement de la page. Mesures : durée hors dérivation de clé, dérivation,
-// pic du tas JS observé, plus longue tâche bloquante de la page, taille du fichier.
+// pic du tas JS observé (après un ramassage forcé au départ de chaque mesure), plus longue tâche bloquante de la page, taille du fichier.
 // Usage : node bench/client/sauvegarde.mjs [passages=3]   (médianes ; les passages sont indépendants)
 import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
-import { mkdtemp, readFile, readdir, rm, stat } from 'node:fs/promises';
+import { mkdtemp, readFile, rm, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { dirname, extname, join, normalize, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -46,30 +46,6 @@ const mediane = (t) => {
   return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
 };
 
-/** Pic de mémoire résidente (VmHWM, Mo) des moteurs de rendu du Chromium lancé sur ce profil. */
-async function picRendu(profil) {
-  const processus = new Map();
-  for (const pid of await readdir('/proc')) {
-    if (!/^\d+$/.test(pid)) continue;
-    try {
-      const ligne = (await readFile(`/proc/${pid}/cmdline`, 'utf8')).split('\0');
-      const etat = await readFile(`/proc/${pid}/status`, 'utf8');
-      const parent = Number(/PPid:\s+(\d+)/.exec(etat)[1]);
-      const hwm = Number(/VmHWM:\s+(\d+)/.exec(etat)?.[1] ?? 0);
-      processus.set(Number(pid), { ligne, parent, hwm });
-    } catch {
-      // Processus disparu entre-temps.
-    }
-  }
-  const navigateur = [...processus].find(([, p]) => p.ligne.includes(`--user-data-dir=${profil}`) && !p.ligne.some((a) => a.startsWith('--type=')))?.[0];
-  const descend = (pid) => {
-    for (let p = processus.get(pid); p; p = processus.get(p.parent)) if (p.parent === navigateur) return true;
-    return false;
-  };
-  const rendus = [...processus].filter(([pid, p]) => p.ligne.includes('--type=renderer') && descend(pid));
-  return Math.max(0, ...rendus.map(([, p]) => p.hwm)) / 1024;
-}
-
 async function unPassage() {
   const profil = await mkdtemp(join(tmpdir(), 'kaloma-bench-profil-'));
   const contexte = await chromium.launchPersistentContext(profil, {
@@ -85,6 +61,8 @@ async function unPassage() {
       '--disable-sync',
       '--disable-dev-shm-usage',
       '--enable-precise-memory-info',
+      // Ramassage forcé avant chaque mesure : le pic mesuré est celui de l'opération, pas des restes d'avant.
+      '--js-flags=--expose-gc',
     ],
   });
   try {
@@ -125,6 +103,7 @@ async function unPassage() {
     // Observateurs dans la page : tas JS échantillonné, plus longue tâche bloquante.
     const installerSondes = () =>
       page.evaluate(() => {
+        window.gc();
         const s = { pic: performance.memory.usedJSHeapSize, tacheMax: 0, minuteur: 0 };
         s.minuteur = setInterval(() => (s.pic = Math.max(s.pic, performance.memory.usedJSHeapSize)), 10);
         new PerformanceObserver((l) => {
@@ -133,6 +112,9 @@ async function unPassage() {
         window.sondes = s;
       });
 
+    // Page rechargée : le remplissage ne laisse rien dans le tas mesuré.
+    await page.reload();
+    await page.waitForSelector('body[data-pret="1"]', { state: 'attached' });
     await installerSondes();
     const telechargement = page.waitForEvent('download', { timeout: 120_000 });
     const exportMesure = await page.evaluate(async () => {
@@ -140,7 +122,6 @@ async function unPassage() {
       const s = window.sondes;
       const marques = {};
       const echantillon = () => (s.pic = Math.max(s.pic, performance.memory.usedJSHeapSize));
-      let base64Garde = '';
       const t0 = performance.now();
       const r = await exporterSauvegarde({
         phrase: 'phrase de banc 2026',
@@ -151,7 +132,6 @@ async function unPassage() {
         },
         enregistrer: async (nom, type, base64, ouvrir) => {
           echantillon();
-          base64Garde = base64;
           const rr = await enregistrerFichier(nom, type, base64, ouvrir);
           echantillon();
           return rr;
@@ -160,7 +140,6 @@ async function unPassage() {
       const total = performance.now() - t0;
       echantillon();
       clearInterval(s.minuteur);
-      window.fichierBanc = base64Garde;
       return { r, total, derivation: marques.chiffrement - marques.derivation, pic: s.pic, tacheMax: s.tacheMax };
     });
     if (!exportMesure.r.fini || !exportMesure.r.message.startsWith('Sauvegarde chiffrée AES-256-GCM créée.')) throw new Error(JSON.stringify(exportMesure.r));
@@ -169,12 +148,16 @@ async function unPassage() {
     await fichier.saveAs(cheminFichier);
     const taille = (await stat(cheminFichier)).size;
 
-    // Le texte du fichier, comme le donnerait File.text() au choix du fichier (hors mesure).
+    // Le fichier choisi comme dans l'écran (sélecteur de fichier, puis File.text() dans la mesure), page neuve.
+    await page.reload();
+    await page.waitForSelector('body[data-pret="1"]', { state: 'attached' });
     await page.evaluate(() => {
-      window.texteBanc = window.kalomaBanc.texteDepuisBase64(window.fichierBanc);
-      window.fichierBanc = '';
+      const choix = document.createElement('input');
+      choix.type = 'file';
+      choix.id = 'choix';
+      document.body.appendChild(choix);
     });
-    await page.waitForTimeout(500);
+    await page.setInputFiles('#choix', cheminFichier);
     await installerSondes();
     const restaurationMesure = await page.evaluate(async () => {
       const { restaurerSauvegarde } = window.kalomaBanc;
@@ -182,14 +165,14 @@ async function unPassage() {
       const marques = {};
       const echantillon = () => (s.pic = Math.max(s.pic, performance.memory.usedJSHeapSize));
       const t0 = performance.now();
-      const texte = window.texteBanc;
-      window.texteBanc = '';
+      const tas = [`depart:${Math.round(performance.memory.usedJSHeapSize / 1048576)}`];
       const r = await restaurerSauvegarde({
-        texte,
+        texte: document.getElementById('choix').files[0],
         phrase: 'phrase de banc 2026',
         utilisateur: 'banc',
         suivi: (e) => {
           echantillon();
+          tas.push(`${e}:${Math.round(performance.memory.usedJSHeapSize / 1048576)}`);
           if (!marques[e]) marques[e] = performance.now();
           else marques[`${e}2`] = performance.now();
         },
@@ -197,10 +180,11 @@ async function unPassage() {
       const total = performance.now() - t0;
       echantillon();
       clearInterval(s.minuteur);
-      return { r, total, derivation: marques.dechiffrement2 - marques.derivation, pic: s.pic, tacheMax: s.tacheMax };
+      tas.push(`fin:${Math.round(performance.memory.usedJSHeapSize / 1048576)}`);
+      return { r, total, derivation: marques.dechiffrement2 - marques.derivation, pic: s.pic, tacheMax: s.tacheMax, tas: tas.join(' ') };
     });
     if (!restaurationMesure.r.fini || restaurationMesure.r.lignes !== 10000) throw new Error(JSON.stringify(restaurationMesure.r));
-    return { exportMesure, restaurationMesure, taille, rss: await picRendu(profil) };
+    return { exportMesure, restaurationMesure, taille };
   } finally {
     await contexte.close();
     await rm(profil, { recursive: true, force: true });
@@ -226,12 +210,12 @@ try {
     restauration_total_ms: ms(mediane(passages.map((p) => p.restaurationMesure.total))),
     restauration_pic_tas_Mo: Mo(Math.max(...passages.map((p) => p.restaurationMesure.pic))),
     restauration_plus_longue_tache_ms: ms(Math.max(...passages.map((p) => p.restaurationMesure.tacheMax))),
-    pic_rss_moteur_rendu_Mo: Math.round(Math.max(...passages.map((p) => p.rss))),
     detail: passages.map((p) => ({
       export_ms: ms(p.exportMesure.total),
       export_derivation_ms: ms(p.exportMesure.derivation),
       restauration_ms: ms(p.restaurationMesure.total),
       restauration_derivation_ms: ms(p.restaurationMesure.derivation),
+      restauration_tas_par_etape_Mo: p.restaurationMesure.tas,
     })),
   };
   console.log(JSON.stringify(resume, null, 2));

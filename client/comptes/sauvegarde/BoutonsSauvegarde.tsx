@@ -1,7 +1,6 @@
 import { useRef, useState } from 'react';
 import type { Structure } from '../../coeur/structure';
-import { texteErreur } from '../../coeur/hote/detection';
-import { DialogueSauvegarde, type ModeSauvegarde } from './DialogueSauvegarde';
+import { DialogueSauvegarde } from './DialogueSauvegarde';
 import { exporterSauvegarde, restaurerSauvegarde } from './sauvegarde';
 
 export interface ProprietesBoutonsSauvegarde {
@@ -13,7 +12,8 @@ export interface ProprietesBoutonsSauvegarde {
   surRestauree(structure: Structure | undefined): void;
 }
 
-type Etat = { mode: 'ferme' } | { mode: ModeSauvegarde; texte: string };
+// Le fichier choisi est gardé tel quel : son texte n'est lu qu'à la restauration, puis relâché aussitôt.
+type Etat = { mode: 'ferme' } | { mode: 'export' } | { mode: 'import'; fichier: Blob };
 
 /** « Exporter sauvegarde AES-256-GCM » et « Restaurer sauvegarde », avec leur dialogue. */
 export function BoutonsSauvegarde({ structure, utilisateur, afficherMessage, surRestauree }: ProprietesBoutonsSauvegarde) {
@@ -29,7 +29,7 @@ export function BoutonsSauvegarde({ structure, utilisateur, afficherMessage, sur
       return null;
     }
     if (etat.mode !== 'import') return null;
-    const r = await restaurerSauvegarde({ texte: etat.texte, phrase, utilisateur, suivi });
+    const r = await restaurerSauvegarde({ texte: etat.fichier, phrase, utilisateur, suivi });
     if (!r.fini) return r.erreur;
     setEtat({ mode: 'ferme' });
     surRestauree(r.structure);
@@ -39,7 +39,7 @@ export function BoutonsSauvegarde({ structure, utilisateur, afficherMessage, sur
 
   return (
     <>
-      <button type="button" className="kaloma-btn primaire" onClick={() => setEtat({ mode: 'export', texte: '' })}>
+      <button type="button" className="kaloma-btn primaire" onClick={() => setEtat({ mode: 'export' })}>
         Exporter sauvegarde AES-256-GCM
       </button>
       <button type="button" className="kaloma-btn" onClick={() => choix.current?.click()}>
@@ -52,16 +52,11 @@ export function BoutonsSauvegarde({ structure, utilisateur, afficherMessage, sur
         className="kaloma-sr-only"
         tabIndex={-1}
         aria-label="Fichier de sauvegarde à restaurer"
-        onChange={async (e) => {
+        onChange={(e) => {
           const fichier = e.target.files?.[0];
           // Remis à zéro : le même fichier peut être choisi de nouveau.
           e.target.value = '';
-          if (!fichier) return;
-          try {
-            setEtat({ mode: 'import', texte: await fichier.text() });
-          } catch (erreur) {
-            afficherMessage(`Erreur inattendue : ${texteErreur(erreur)}`);
-          }
+          if (fichier) setEtat({ mode: 'import', fichier });
         }}
       />
       {etat.mode !== 'ferme' && <DialogueSauvegarde key={etat.mode} mode={etat.mode} annuler={() => setEtat({ mode: 'ferme' })} valider={valider} />}

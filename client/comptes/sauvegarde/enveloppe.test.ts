@@ -5,6 +5,7 @@ import {
   ITERATIONS_PAR_DEFAUT,
   iterationsValides,
   lireEnveloppe,
+  lireEnveloppeBase64,
   texteDepuisBase64,
   texteEnveloppe,
   type Enveloppe,
@@ -31,13 +32,24 @@ describe('écriture de l’enveloppe', () => {
 });
 
 describe('lecture de l’enveloppe', () => {
-  test('le texte écrit se relit octet pour octet', () => {
+  test('le texte écrit se relit octet pour octet', async () => {
     const e = enveloppe(70_000);
-    const lu = lireEnveloppe(texteEnveloppe(e));
+    const lu = await lireEnveloppe(texteEnveloppe(e));
     expect(lu.iterations).toBe(600000);
     expect([...lu.sel]).toEqual([...e.sel]);
     expect([...lu.iv]).toEqual([...e.iv]);
     expect(lu.donnees).toEqual(e.donnees);
+  });
+
+  test('relecture du Base64 par morceaux (jetons à cheval sur deux morceaux) ; Base64 tronqué refusé', async () => {
+    const e = enveloppe(300_000);
+    const base64 = await base64Enveloppe(e);
+    expect(base64.length).toBeGreaterThan(3 * (1 << 20));
+    const lu = await lireEnveloppeBase64(base64);
+    expect([lu.iterations, lu.sel, lu.iv]).toEqual([600000, e.sel, e.iv]);
+    expect(lu.donnees).toEqual(e.donnees);
+    await expect(lireEnveloppeBase64(base64.slice(0, base64.length - 400))).rejects.toThrow();
+    await expect(lireEnveloppeBase64(btoa(JSON.stringify(enClair(enveloppe(4))).replace('"iv"', '"iv":{"x":1},"v"')))).rejects.toThrow();
   });
 
   // Écritures valides d'autres programmes : même résultat que le chemin rapide.
@@ -46,8 +58,8 @@ describe('lecture de l’enveloppe', () => {
     ['espaces après virgule, membres dans un autre ordre', `{"donnees": [${[...octets(40)].join(', ')}], "iv": [${[...octets(12, 2)].join(', ')}], "sel": [${[...octets(16, 1)].join(', ')}], "iterations": 600000}`],
     ['membre inconnu imbriqué', JSON.stringify({ meta: { a: [1, { b: 2 }] }, ...enClair(enveloppe(40)) })],
     ['octet écrit 7.0e0', JSON.stringify(enClair(enveloppe(40))).replace('"donnees":[7,', '"donnees":[7.0e0,')],
-  ])('%s', (_nom, texte) => {
-    const lu = lireEnveloppe(texte);
+  ])('%s', async (_nom, texte) => {
+    const lu = await lireEnveloppe(texte);
     expect(lu.sel).toEqual(octets(16, 1));
     expect(lu.donnees).toEqual(octets(40));
   });
@@ -63,8 +75,8 @@ describe('lecture de l’enveloppe', () => {
     ['zéro en tête', texteEnveloppe(enveloppe(3)).replace('"donnees": [\n    ', '"donnees": [\n    01')],
     ['virgule finale', JSON.stringify(enClair(enveloppe(3))).replace(/\]\}$/, ',]}')],
     ['tableau au sommet', '[1,2,3]'],
-  ])('refusée : %s', (_nom, texte) => {
-    expect(() => lireEnveloppe(texte)).toThrow();
+  ])('refusée : %s', async (_nom, texte) => {
+    await expect(lireEnveloppe(texte)).rejects.toThrow();
   });
 
   test.each([
@@ -78,9 +90,9 @@ describe('lecture de l’enveloppe', () => {
     expect(iterationsValides(valeur)).toBe(attendu);
   });
 
-  test.each([10_000_001, 1e12, -1, 1.5, '600000', true])('itérations %s → fichier invalide', (valeur) => {
+  test.each([10_000_001, 1e12, -1, 1.5, '600000', true])('itérations %s → fichier invalide', async (valeur) => {
     expect(() => iterationsValides(valeur)).toThrow(EnveloppeInvalide);
     const texte = JSON.stringify({ ...enClair(enveloppe(3)), iterations: valeur });
-    expect(() => lireEnveloppe(texte)).toThrow();
+    await expect(lireEnveloppe(texte)).rejects.toThrow();
   });
 });

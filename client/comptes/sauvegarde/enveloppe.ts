@@ -83,6 +83,9 @@ export function texteDepuisBase64(base64: string): string {
 
 export class EnveloppeInvalide extends Error {}
 
+/** Rend la main à la page entre deux gros morceaux de travail. */
+export type Pause = () => Promise<void>;
+
 /** Nombre d'itérations à utiliser : absent (ou 0) → valeur par défaut ; hors de 1…10 000 000 → fichier invalide. */
 export function iterationsValides(valeur: unknown): number {
   if (valeur === undefined || valeur === null || valeur === 0) return ITERATIONS_PAR_DEFAUT;
@@ -108,122 +111,193 @@ function depuisMembres(membres: unknown): EnveloppeLue {
 }
 
 /** Lit une enveloppe ; une forme inhabituelle mais valide (tableau à virgule, objet imbriqué…) passe par JSON.parse. */
-export function lireEnveloppe(texte: string): EnveloppeLue {
-  const rapide = new LecteurRapide(texte).lire();
+export async function lireEnveloppe(texte: string, pause?: Pause): Promise<EnveloppeLue> {
+  const rapide = await new LecteurRapide(new SourceTexte(() => null, texte), pause).lire();
   return depuisMembres(rapide ?? JSON.parse(texte));
+}
+
+/**
+ * Lit l'enveloppe dont le Base64 est donné, en décodant et en lisant morceau par morceau : le texte entier
+ * (~8 fois les données) n'est jamais tenu en mémoire. Réservé aux fichiers écrits ici (forme connue).
+ */
+export async function lireEnveloppeBase64(base64: string, pause?: Pause): Promise<EnveloppeLue> {
+  const TAILLE = 1 << 20; // multiple de 4
+  let debut = 0;
+  const suivant = () => {
+    if (debut >= base64.length) return null;
+    const morceau = atob(base64.slice(debut, debut + TAILLE));
+    debut += TAILLE;
+    return morceau;
+  };
+  const membres = await new LecteurRapide(new SourceTexte(suivant), pause).lire();
+  if (!membres) throw new EnveloppeInvalide('Enveloppe illisible.');
+  return depuisMembres(membres);
+}
+
+/** Texte fourni morceau par morceau ; les morceaux déjà lus en entier sont oubliés. */
+class SourceTexte {
+  private morceau = '';
+  private debut = 0;
+  private precedent = '';
+  private epuisee = false;
+
+  constructor(
+    private readonly suivant: () => string | null,
+    premier = '',
+  ) {
+    this.morceau = premier;
+  }
+
+  /** Code du caractère à la position i (NaN au-delà de la fin) ; i ne recule jamais au-delà du morceau précédent. */
+  code(i: number): number {
+    for (;;) {
+      const j = i - this.debut;
+      if (j < this.morceau.length) return j >= 0 ? this.morceau.charCodeAt(j) : this.precedent.charCodeAt(this.precedent.length + j);
+      if (!this.avancer()) return Number.NaN;
+    }
+  }
+
+  /** Texte de a (inclus) à b (exclu), pour les jetons courts (clés, nombres) qui peuvent chevaucher deux morceaux. */
+  tranche(a: number, b: number): string {
+    let t = '';
+    for (let i = a; i < b; i++) t += String.fromCharCode(this.code(i));
+    return t;
+  }
+
+  private avancer(): boolean {
+    if (this.epuisee) return false;
+    const m = this.suivant();
+    if (m === null) {
+      this.epuisee = true;
+      return false;
+    }
+    this.debut += this.morceau.length;
+    this.precedent = this.morceau;
+    this.morceau = m;
+    return true;
+  }
 }
 
 // Lecteur JSON restreint à ce qu'une enveloppe contient : les tableaux d'octets vont droit dans un Uint8Array.
 // Il rend null dès qu'il rencontre autre chose, et la lecture générale prend le relais.
 class LecteurRapide {
   private pos = 0;
-  constructor(private readonly t: string) {}
+  constructor(
+    private readonly s: SourceTexte,
+    private readonly pause: Pause = async () => undefined,
+  ) {}
 
-  lire(): Record<string, unknown> | null {
+  async lire(): Promise<Record<string, unknown> | null> {
     this.blancs();
-    if (!this.car('{')) return null;
+    if (!this.car(0x7b)) return null; // {
     const membres: Record<string, unknown> = {};
     this.blancs();
-    if (this.car('}')) return this.fin() ? membres : null;
+    if (this.car(0x7d)) return this.fin() ? membres : null; // }
     for (;;) {
       this.blancs();
       const cle = this.chaine();
       this.blancs();
-      if (cle === null || !this.car(':')) return null;
+      if (cle === null || !this.car(0x3a)) return null; // :
       this.blancs();
-      const valeur = this.valeur();
+      const valeur = await this.valeur();
       if (valeur === INCONNU) return null;
       membres[cle] = valeur;
       this.blancs();
-      if (this.car(',')) continue;
-      if (this.car('}')) return this.fin() ? membres : null;
+      if (this.car(0x2c)) continue; // ,
+      if (this.car(0x7d)) return this.fin() ? membres : null;
       return null;
     }
   }
 
   private fin(): boolean {
     this.blancs();
-    return this.pos === this.t.length;
+    return Number.isNaN(this.s.code(this.pos));
   }
 
   private blancs(): void {
-    const t = this.t;
     for (;;) {
-      const c = t.charCodeAt(this.pos);
+      const c = this.s.code(this.pos);
       if (c === 0x20 || c === 0x0a || c === 0x0d || c === 0x09) this.pos++;
       else return;
     }
   }
 
-  private car(c: string): boolean {
-    if (this.t[this.pos] !== c) return false;
+  private car(c: number): boolean {
+    if (this.s.code(this.pos) !== c) return false;
     this.pos++;
     return true;
   }
 
   private chaine(): string | null {
-    if (this.t[this.pos] !== '"') return null;
+    if (this.s.code(this.pos) !== 0x22) return null;
     let i = this.pos + 1;
-    while (i < this.t.length && this.t[i] !== '"') i += this.t[i] === '\\' ? 2 : 1;
-    if (i >= this.t.length) return null;
+    for (let c = this.s.code(i); c !== 0x22; c = this.s.code(i)) {
+      if (Number.isNaN(c) || i - this.pos > LONGUEUR_JETON_MAX) return null;
+      i += c === 0x5c ? 2 : 1;
+    }
     try {
-      const s = JSON.parse(this.t.slice(this.pos, i + 1)) as string;
+      const texte = JSON.parse(this.s.tranche(this.pos, i + 1)) as string;
       this.pos = i + 1;
-      return s;
+      return texte;
     } catch {
       return null;
     }
   }
 
-  private valeur(): unknown {
-    const c = this.t[this.pos];
-    if (c === '[') return this.octets() ?? INCONNU;
-    if (c === '"') return this.chaine() ?? INCONNU;
-    for (const [mot, v] of [['true', true], ['false', false], ['null', null]] as const) {
-      if (this.t.startsWith(mot, this.pos)) {
-        this.pos += mot.length;
-        return v;
-      }
+  private async valeur(): Promise<unknown> {
+    const c = this.s.code(this.pos);
+    if (c === 0x5b) return (await this.octets()) ?? INCONNU; // [
+    if (c === 0x22) return this.chaine() ?? INCONNU;
+    let fin = this.pos;
+    while (fin - this.pos <= LONGUEUR_JETON_MAX && CARACTERES_SCALAIRE.test(String.fromCharCode(this.s.code(fin)))) fin++;
+    const jeton = this.s.tranche(this.pos, fin);
+    const mots: Record<string, unknown> = { true: true, false: false, null: null };
+    if (jeton in mots) {
+      this.pos = fin;
+      return mots[jeton];
     }
-    NOMBRE.lastIndex = this.pos;
-    const m = NOMBRE.exec(this.t);
-    if (!m) return INCONNU;
-    this.pos += m[0].length;
-    return Number(m[0]);
+    if (!NOMBRE.test(jeton)) return INCONNU;
+    this.pos = fin;
+    return Number(jeton);
   }
 
   /** Tableau d'entiers 0…255 écrits sans signe, décimale ni exposant ; sinon null. */
-  private octets(): Uint8Array | null {
-    const t = this.t;
+  private async octets(): Promise<Uint8Array | null> {
+    const s = this.s;
     this.pos++; // [
     this.blancs();
     let tampon = new Uint8Array(1024);
     let n = 0;
-    if (this.car(']')) return tampon.subarray(0, 0);
+    if (this.car(0x5d)) return tampon.subarray(0, 0); // ]
     for (;;) {
       this.blancs();
       const debut = this.pos;
       let v = 0;
-      let c = t.charCodeAt(this.pos);
+      let c = s.code(this.pos);
       while (c >= 0x30 && c <= 0x39) {
         v = v * 10 + (c - 0x30);
-        c = t.charCodeAt(++this.pos);
+        c = s.code(++this.pos);
       }
       const chiffres = this.pos - debut;
-      if (chiffres === 0 || chiffres > 3 || v > 255 || (chiffres > 1 && t.charCodeAt(debut) === 0x30)) return null;
+      if (chiffres === 0 || chiffres > 3 || v > 255 || (chiffres > 1 && s.code(debut) === 0x30)) return null;
       if (n === tampon.length) {
         const plus = new Uint8Array(tampon.length * 2);
         plus.set(tampon);
         tampon = plus;
       }
       tampon[n++] = v;
+      // La page reste réactive pendant la lecture d'un gros fichier.
+      if ((n & 0x3ffff) === 0) await this.pause();
       this.blancs();
-      if (this.car(',')) continue;
-      if (this.car(']')) return tampon.slice(0, n);
+      if (this.car(0x2c)) continue;
+      if (this.car(0x5d)) return tampon.slice(0, n);
       return null;
     }
   }
 }
 
+/** Au-delà, un jeton (clé, texte, nombre) n'a rien d'une enveloppe : la lecture générale tranchera. */
+const LONGUEUR_JETON_MAX = 4096;
 const INCONNU = Symbol('inconnu');
-const NOMBRE = /-?(?:0|[1-9]\d*)(?:\.\d+)?(?:[eE][+-]?\d+)?/y;
+const CARACTERES_SCALAIRE = /[-+.eE0-9a-z]/;
+const NOMBRE = /^-?(?:0|[1-9]\d*)(?:\.\d+)?(?:[eE][+-]?\d+)?$/;

@@ -133,7 +133,8 @@ describe('restauration', () => {
     await enregistrerFiche('dossiers_meres_ptme', { id: 'apres-la-sauvegarde', statut: 'z' }, 'u');
     const texte = fichierAvecNode(contenuComplet(), PHRASE, { sansIterations: true });
     expect(JSON.parse(texte).iterations).toBeUndefined();
-    const r = await restaurerSauvegarde({ texte, phrase: PHRASE, utilisateur: 'Directrice' });
+    // Le fichier tel que choisi dans l'écran (Blob) : son texte n'est lu qu'ici.
+    const r = await restaurerSauvegarde({ texte: new Blob([texte]), phrase: PHRASE, utilisateur: 'Directrice' });
     expect(r).toEqual({
       fini: true,
       message: 'Sauvegarde restaurée : 5 module(s), 5 fiche(s).',

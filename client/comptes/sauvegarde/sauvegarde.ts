@@ -6,7 +6,7 @@ import { APP } from '../../coeur/socle/constantes';
 import { enregistrerFichier, type ResultatHote } from '../../coeur/hote/operations';
 import { structureSurDefauts, type Structure } from '../../coeur/structure';
 import { chiffrer, dechiffrer, dechiffrerAvecCle } from './chiffrement';
-import { base64Enveloppe, lireEnveloppe, texteDepuisBase64 } from './enveloppe';
+import { base64Enveloppe, lireEnveloppe, lireEnveloppeBase64 } from './enveloppe';
 
 export const MESSAGE_RESTAURATION_INVALIDE = 'Phrase secrète incorrecte ou fichier de sauvegarde invalide.';
 export const MESSAGE_ECHEC_SAUVEGARDE = 'Échec de la sauvegarde.';
@@ -87,7 +87,7 @@ export async function exporterSauvegarde(o: OptionsExport): Promise<ResultatExpo
     await rendreLaMain();
     let relu: Uint8Array;
     try {
-      relu = await dechiffrerAvecCle(lireEnveloppe(texteDepuisBase64(base64)), cle);
+      relu = await dechiffrerAvecCle(await lireEnveloppeBase64(base64, rendreLaMain), cle);
     } catch {
       return { fini: false, erreur: MESSAGE_RELECTURE_ECHOUEE };
     }
@@ -118,10 +118,16 @@ export type ResultatRestaurationSauvegarde =
   | { fini: false; erreur: string };
 
 export interface OptionsRestauration {
-  texte: string;
+  /** Le fichier choisi, ou son texte. */
+  texte: string | Blob;
   phrase: string;
   utilisateur: string;
   suivi?: Suivi;
+}
+
+/** Le texte du fichier (~8 fois les données) n'est tenu que le temps d'en lire l'enveloppe. */
+async function lireFichier(fichier: string | Blob) {
+  return lireEnveloppe(typeof fichier === 'string' ? fichier : await fichier.text(), rendreLaMain);
 }
 
 /** Toute erreur de lecture, de clé, d'étiquette, de contenu ou de la base donne le même message, et rien ne change. */
@@ -130,7 +136,7 @@ export async function restaurerSauvegarde(o: OptionsRestauration): Promise<Resul
   try {
     suivi('dechiffrement');
     await rendreLaMain();
-    const enveloppe = lireEnveloppe(o.texte);
+    const enveloppe = await lireFichier(o.texte);
     const clair = await dechiffrer(enveloppe, o.phrase, {
       avantDerivation: () => suivi('derivation'),
       apresDerivation: () => suivi('dechiffrement'),

@@ -117,6 +117,7 @@ test('identité et logo WebP, sauvegarde chiffrée, fiches effacées puis restau
   await dialogue.getByRole('button', { name: 'Chiffrer et enregistrer' }).click();
   expect(await dialogue.getByRole('alert').textContent()).toBe('La phrase secrète doit contenir au moins 6 caractères.');
   expect(await violationsGraves(page)).toEqual([]);
+  await page.screenshot({ path: join(tmpdir(), 'kaloma-parametres-dialogue.png') });
   await dialogue.getByLabel('Phrase secrète *').fill(PHRASE);
   expect(await dialogue.getByRole('alert').count()).toBe(0);
   const sauvegarde = await telecharger(page, () => dialogue.getByRole('button', { name: 'Chiffrer et enregistrer' }).click());
