@@ -30,7 +30,17 @@ export function parcours(session) {
   return {
     trouver,
     async cliquer(texteBouton) {
-      await session.cliquer(await trouver('bouton', texteBouton));
+      // Un message flottant ou une en-tête collante peut couvrir le bouton un instant : on le recentre et on réessaie.
+      for (let essai = 1; ; essai++) {
+        const e = await trouver('bouton', texteBouton);
+        try {
+          return await session.cliquer(e);
+        } catch (erreur) {
+          if (essai >= 20 || !String(erreur.message).includes('click intercepted')) throw erreur;
+          await session.script("arguments[0].scrollIntoView({ block: 'center' })", [e]);
+          await attendre(250);
+        }
+      }
     },
     async cliquerCss(selecteur) {
       await session.cliquer(await trouver('css', selecteur));
