@@ -7,7 +7,22 @@ import type { CodeAction, FicheModule } from './types';
 // horodatages, drapeaux), sans toucher aux marqueurs de suppression.
 
 /** Par tranches : chaque tranche rend la main à la page, la transaction reste ouverte entre elles. */
-const TRANCHE = 500;
+const TRANCHE = 250;
+
+/**
+ * Toutes les fiches d'une table (formation comprise), lues par tranches dans l'ordre des id :
+ * une grosse table ne fige pas la page le temps de la relire.
+ */
+export async function lireFichesParTranches(table: string, taille = TRANCHE): Promise<FicheModule[]> {
+  verifierTableModule(table);
+  const fiches: FicheModule[] = [];
+  for (;;) {
+    const dernier = fiches.at(-1)?.id;
+    const tranche = await (dernier === undefined ? db.fiches(table).orderBy(':id') : db.fiches(table).where(':id').above(dernier)).limit(taille).toArray();
+    for (const f of tranche) fiches.push(f);
+    if (tranche.length < taille) return fiches;
+  }
+}
 
 /** Écrit des fiches telles quelles, sans entrée de journal, dans une seule transaction. */
 export async function ecrireFichesTelles(table: string, fiches: readonly FicheModule[]): Promise<number> {

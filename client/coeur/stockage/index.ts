@@ -13,4 +13,4 @@ export { creerSequentiel, type FileSequentielle } from './sequentiel';
 // Écriture atomique avec entrée de journal, pour les opérations d'autres domaines (comptes, paramètres).
 export { ecrireEnSerie, EtatModifie, type OperationEcriture, type Preparation } from './ecriture';
 export { nouvelUuid, instantIso, sha256Hex } from './empreinte';
-export { ecrireFichesTelles, ecrireFicheJournalisee } from './ecritureTelle';
+export { ecrireFichesTelles, ecrireFicheJournalisee, lireFichesParTranches } from './ecritureTelle';

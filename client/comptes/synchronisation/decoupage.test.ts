@@ -14,5 +14,5 @@ test('lots de fiches dans l’ordre du paquet et du catalogue ; paquet invalide 
     ['observance_visites_communaute', 1],
   ]);
   expect(paquet?.tables[0].lots.flatMap((l) => JSON.parse(l))).toEqual(fiches);
-  expect(decouperPaquet(texte.replace('"id":"f700"', '"id":700'))).toBeNull();
+  expect(decouperPaquet(texte.replace('"id":"f300"', '"id":300'))).toBeNull();
 });

@@ -2,7 +2,7 @@
 // d'un seul coup, seulement des lots, en rendant la main entre eux.
 import { lirePaquet } from './paquet';
 
-export const FICHES_PAR_LOT = 500;
+export const FICHES_PAR_LOT = 250;
 
 export interface PaquetDecoupe {
   marqueurs: unknown[];

@@ -6,7 +6,7 @@ import {
   db,
   ecrireFichesTelles,
   instantIso,
-  lireFiches,
+  lireFichesParTranches,
   lireMarqueurs,
   type FicheModule,
 } from '../../coeur/stockage';
@@ -26,7 +26,7 @@ async function appareilEmetteur(): Promise<string> {
 export async function exporterPaquetSync(): Promise<string> {
   try {
     const tables: Record<string, FicheModule[]> = {};
-    for (const { table } of catalogue) tables[table] = await lireFiches(table);
+    for (const { table } of catalogue) tables[table] = await lireFichesParTranches(table);
     const marqueurs = await lireMarqueurs();
     const ms = Date.now();
     const paquet = construirePaquet(tables, marqueurs, await appareilEmetteur(), instantIso(ms));
@@ -83,7 +83,7 @@ export async function importerPaquetSync(fichier: Blob, ctx: ContexteImport): Pr
         for (const f of JSON.parse(lot) as FicheModule[]) fiches.push(f);
         await rendreLaMain();
       }
-      const fusion = fusionnerPaquet(await lireFiches(table), fiches, table);
+      const fusion = fusionnerPaquet(await lireFichesParTranches(table), fiches, table);
       await rendreLaMain();
       await ecrireFichesTelles(table, [...fusion.ajoutes, ...fusion.remplaces]);
       bilan.ajoutes += fusion.ajoutes.length;
