@@ -1,4 +1,5 @@
-// Couche du shell : le dialogue de conflit tant que la liste n'est pas vide, et le message de la dernière résolution.
+// Couche du shell : le dialogue de conflit tant que la liste n'est pas vide, et le message de la dernière résolution
+// (en bas à droite : les boutons d'action des écrans sont à gauche).
 import { useState } from 'react';
 import type { ConflitEnAttente } from '../../coeur/socle/conflits';
 import { DialogueConflit } from './DialogueConflit';

@@ -141,6 +141,7 @@ test('deux postes : paquets par fichiers, suppression propagée, conflit arbitr�
     'Conflit résolu sur ex-module1 (version locale conservée).',
   );
   // Le message flottant couvre le bas de l'écran équipe, où sont les boutons des paquets : on le ferme.
+  if (captures) await b.screenshot({ path: join(captures, 'equipe-apres-conflit.png') });
   await b.locator('.kaloma-conflit-message').getByRole('button', { name: 'Fermer' }).click();
   expect(await importer(b, p2)).toBe('Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.');
   const p3 = await exporter(b, 'p3.json');
