@@ -8,6 +8,8 @@ import { documentTest, PNG_1PX as PNG, structureTest } from './essais/fixtures';
 import { rendreDocumentA4Base64 } from './rendu';
 
 vi.mock('./chargeurPdf', () => import('./essais/chargeurNode'));
+// Premier rendu : la bibliothèque PDF se charge, plusieurs secondes sur une machine chargée.
+vi.setConfig({ testTimeout: 60_000 });
 
 const dossier = mkdtempSync(join(tmpdir(), 'kaloma-pdf-images-'));
 afterAll(() => rmSync(dossier, { recursive: true, force: true }));
