@@ -90,7 +90,8 @@ export function CarteEquipe({ partage, compte, paysCode, surMessage, basDeCarte 
       if (!r.ok) return;
       recharger();
       surMessage(r.message);
-      // Le serveur refuse le compte révoqué dès la poussée qui suit.
+      // Le serveur refuse le compte révoqué dès cette poussée, même si un cycle est déjà en cours.
+      await partage.pousserInstantane();
       await partage.echangerMaintenant();
     });
 
