@@ -1,5 +1,5 @@
-// Couche du shell : le dialogue de conflit tant que la liste n'est pas vide, et le message de la dernière résolution
-// (en bas à droite : les boutons d'action des écrans sont à gauche).
+// Couche du shell : le dialogue de conflit tant que la liste n'est pas vide, et le message de la dernière résolution,
+// dans le dialogue tant qu'il reste des conflits, puis flottant en bas à droite (les boutons des écrans sont à gauche).
 import { useState } from 'react';
 import type { ConflitEnAttente } from '../../coeur/socle/conflits';
 import { DialogueConflit } from './DialogueConflit';
@@ -16,8 +16,17 @@ export function CoucheConflits({ liste, retirer, reporter, contexte }: Propriete
   const [message, setMessage] = useState('');
   return (
     <>
-      {liste.length > 0 && <DialogueConflit conflits={liste} contexte={contexte} retirer={retirer} reporter={reporter} surMessage={setMessage} />}
-      {message && (
+      {liste.length > 0 && (
+        <DialogueConflit
+          conflits={liste}
+          contexte={contexte}
+          retirer={retirer}
+          reporter={reporter}
+          message={message}
+          surMessage={setMessage}
+        />
+      )}
+      {message && liste.length === 0 && (
         <div className="kaloma-alert-info kaloma-conflit-message" role="status">
           <span>{message}</span>
           <button type="button" className="kaloma-btn" onClick={() => setMessage('')}>

@@ -12,20 +12,22 @@ export interface ProprietesDialogueConflit {
   retirer(conflit: ConflitEnAttente): void;
   /** « Reporter » : oublie toute la liste sans rien appliquer. */
   reporter(): void;
+  /** Message de la résolution précédente, montré dans le dialogue tant qu'il reste des conflits. */
+  message: string;
   surMessage(message: string): void;
 }
 
 export const TEXTE_CONFLIT =
   "Cette fiche a été modifiée en parallèle sur deux appareils. Comparez les champs ci-dessous et choisissez la version à conserver : aucune donnée n'est écrasée silencieusement.";
 
-export function DialogueConflit({ conflits, contexte, retirer, reporter, surMessage }: ProprietesDialogueConflit) {
+export function DialogueConflit({ conflits, contexte, retirer, reporter, message, surMessage }: ProprietesDialogueConflit) {
   const [enCours, setEnCours] = useState(false);
   const enCoursRef = useRef(false);
   const premierBouton = useRef<HTMLButtonElement>(null);
   const cadre = useRef<HTMLDivElement>(null);
   const conflit = conflits[0];
   useEffect(() => {
-    premierBouton.current?.focus();
+    premierBouton.current?.focus({ preventScroll: true });
     // La première différence est amenée dans le cadre du tableau, même quand elle est loin en bas.
     const ligne = cadre.current?.querySelector<HTMLElement>('tr[data-differe]');
     if (ligne && cadre.current) cadre.current.scrollTop = Math.max(0, ligne.offsetTop - cadre.current.clientHeight / 3);
@@ -52,6 +54,14 @@ export function DialogueConflit({ conflits, contexte, retirer, reporter, surMess
     <div className="kaloma-modal-backdrop kaloma-conflit-fond">
       <div className="kaloma-modal-sheet kaloma-conflit" role="dialog" aria-modal="true" aria-labelledby="kaloma-conflit-titre">
         <h2 id="kaloma-conflit-titre">{titreConflits(conflits.length)}</h2>
+        {message && (
+          <div className="kaloma-alert-info" role="status">
+            <span>{message}</span>
+            <button type="button" className="kaloma-btn" onClick={() => surMessage('')}>
+              Fermer
+            </button>
+          </div>
+        )}
         <p className="kaloma-conflit-module">
           <span>{`${ligneModule(conflit)} · `}</span>
           <span className={`kaloma-badge ${conflit.source === 'wifi' ? 'rouge' : 'orange'}`}>{badgeSource(conflit)}</span>
