@@ -215,7 +215,9 @@ def main():
 
         cas = [("page ~1 Ko", "/", "/page.html"), ("script", f"/assets/{bundle}", "/script.js"),
                ("instantané 10 000 fiches", "/api/wifi/snapshot", "/snapshot.json")]
-        resultats = {"tailles": tailles, "debit": {}}
+        # Machine partagée : la charge est gardée à côté des chiffres pour les lire.
+        resultats = {"tailles": tailles, "charge_avant": os.getloadavg(), "debit": {}}
+        print(f"Charge (1, 5, 15 min) avant : {os.getloadavg()}")
         for nom, chemin_kaloma, chemin_fichier in cas:
             ligne = {
                 "kaloma": wrk(f"http://127.0.0.1:{port}{chemin_kaloma}", jeton),
@@ -233,6 +235,8 @@ def main():
         resultats["sondage"] = {"n": len(latences), "mediane_ms": statistics.median(latences),
                                 "max_ms": max(latences), "p90_ms": sorted(latences)[int(len(latences) * 0.9)]}
         resultats["rss_max_mo"] = hote.rss_max_mo()
+        resultats["charge_apres"] = os.getloadavg()
+        print(f"Charge (1, 5, 15 min) après : {os.getloadavg()}")
         print(f"Instantané sous 20 collaborateurs (4 s) + poussées (2 s) : {len(latences)} lectures, médiane "
               f"{resultats['sondage']['mediane_ms']:.1f} ms, p90 {resultats['sondage']['p90_ms']:.1f} ms, max {resultats['sondage']['max_ms']:.1f} ms")
         print(f"Mémoire résidente maximale de l'hôte : {resultats['rss_max_mo']:.0f} Mo")

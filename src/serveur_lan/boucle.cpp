@@ -42,6 +42,7 @@ struct Connexion {
     std::size_t total = 0;
     bool attend_ecriture = false;
     bool octets_en_trop = false;
+    bool surveillee = false;  // inscrite dans epoll
 };
 
 // Réponses rendues par les fils de calcul ; la boucle est réveillée par son eventfd.
@@ -101,6 +102,13 @@ private:
         ::epoll_ctl(epoll_.fd(), operation, fd, &e);
     }
 
+    // Inscrit la connexion dans epoll (ou change ce qu'elle attend).
+    void attendre(Iterateur it, std::uint32_t evenements) {
+        Connexion& c = it->second;
+        surveiller(c.surveillee ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, c.socket.fd(), evenements, it->first);
+        c.surveillee = true;
+    }
+
     void ecouter(bool oui) {
         if (oui == ecoute_active_) return;
         if (oui) {
@@ -151,8 +159,8 @@ private:
             c.socket = Descripteur(fd);
             c.echeance = maintenant_ + DELAI_RECEPTION_REQUETE;
             const auto [it, insere] = connexions_.emplace(id, std::move(c));
-            surveiller(EPOLL_CTL_ADD, fd, EPOLLIN | EPOLLRDHUP, id);
-            // La requête est souvent déjà arrivée : la lire sans attendre un tour de plus.
+            // La requête est souvent déjà arrivée : lue et servie tout de suite, la connexion n'entre
+            // dans epoll que si elle doit attendre.
             lire(it);
         }
     }
@@ -170,7 +178,10 @@ private:
             }
             const ssize_t n = ::recv(c.socket.fd(), morceau.data(), a_lire, MSG_DONTWAIT);
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!c.surveillee) attendre(it, EPOLLIN | EPOLLRDHUP);
+                return;
+            }
             if (n <= 0) {
                 // Fin ou erreur : tête incomplète fermée sans réponse, corps court traité tel quel.
                 if (c.phase == Phase::Tete) return fermer(it);
@@ -207,7 +218,7 @@ private:
         try {
             if (requete.methode != "OPTIONS" && routeApi(requete.methode, requete.chemin)) {
                 // Plus rien à lire pendant le calcul.
-                surveiller(EPOLL_CTL_MOD, c.socket.fd(), 0, it->first);
+                attendre(it, 0);
                 ctx_->pool.soumettre([boite = boite_, routeur = ctx_->routeur, id = it->first, requete = std::move(requete)] {
                     std::optional<Reponse> reponse;
                     try {
@@ -271,7 +282,7 @@ private:
             if (n < 0) return fermer(it);
             if (n == 0) {
                 if (!c.attend_ecriture) {
-                    surveiller(EPOLL_CTL_MOD, c.socket.fd(), EPOLLOUT, it->first);
+                    attendre(it, EPOLLOUT);
                     c.attend_ecriture = true;
                 }
                 return;

@@ -33,7 +33,7 @@ inline constexpr std::size_t RESERVE_DESCRIPTEURS = 256;
 // Boucles de connexions (une par cœur, bornée) et fils de calcul des requêtes d'API.
 inline constexpr std::size_t NB_MAX_BOUCLES = 4;
 inline constexpr std::size_t NB_FILS_CALCUL = 4;
-// Connexions acceptées d'un coup par une boucle avant de servir les autres événements.
-inline constexpr std::size_t NB_ACCEPTATIONS_PAR_REVEIL = 32;
+// Connexions acceptées d'un coup par une boucle : peu, pour que les boucles libres prennent les suivantes.
+inline constexpr std::size_t NB_ACCEPTATIONS_PAR_REVEIL = 4;
 
 }  // namespace kaloma

@@ -150,7 +150,8 @@ TEST(DurcissementCollaboration, IdentifiantsBornesEtListeAppliqueeRognee) {
     const std::string j = banc.connecter("gest", "pin3", "mdp3");
     const std::string long_op(129, 'o');
     const std::string long_id(129, 'i');
-    const std::string enorme(3'000'000, 'e');
+    // Assez gros pour gonfler le fichier d'état, assez petit pour arriver dans le délai de réception même sous sanitizer.
+    const std::string enorme(300'000, 'e');
     struct Cas {
         json corps;
         std::string erreur;
