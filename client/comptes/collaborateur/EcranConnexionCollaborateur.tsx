@@ -150,7 +150,6 @@ export function EcranConnexionCollaborateur(p: ProprietesConnexionCollaborateur)
                 name="wifi-invite-code"
                 className="kaloma-input kaloma-pin-champ"
                 inputMode="numeric"
-                maxLength={6}
                 placeholder="000000"
                 autoComplete="one-time-code"
                 value={code}
@@ -200,7 +199,6 @@ export function EcranConnexionCollaborateur(p: ProprietesConnexionCollaborateur)
                 name="wifi-pin"
                 type="password"
                 inputMode="numeric"
-                maxLength={6}
                 className="kaloma-input"
                 value={saisie.pin}
                 onChange={(e) => changer('pin', filtrerPin(e.target.value))}
@@ -216,10 +214,10 @@ export function EcranConnexionCollaborateur(p: ProprietesConnexionCollaborateur)
                   <input id="wifi-new-mdp-c" name="wifi-new-mdp-c" type="password" className="kaloma-input" autoComplete="new-password" value={saisie.nouveauMdpConfirmation} onChange={(e) => changer('nouveauMdpConfirmation', e.target.value)} />
                 </Champ>
                 <Champ id="wifi-new-pin" libelle="Nouveau PIN (6 chiffres) *">
-                  <input id="wifi-new-pin" name="wifi-new-pin" type="password" inputMode="numeric" maxLength={6} className="kaloma-input" value={saisie.nouveauPin} onChange={(e) => changer('nouveauPin', filtrerPin(e.target.value))} />
+                  <input id="wifi-new-pin" name="wifi-new-pin" type="password" inputMode="numeric" className="kaloma-input" value={saisie.nouveauPin} onChange={(e) => changer('nouveauPin', filtrerPin(e.target.value))} />
                 </Champ>
                 <Champ id="wifi-new-pin-c" libelle="Confirmer le nouveau PIN *">
-                  <input id="wifi-new-pin-c" name="wifi-new-pin-c" type="password" inputMode="numeric" maxLength={6} className="kaloma-input" value={saisie.nouveauPinConfirmation} onChange={(e) => changer('nouveauPinConfirmation', filtrerPin(e.target.value))} />
+                  <input id="wifi-new-pin-c" name="wifi-new-pin-c" type="password" inputMode="numeric" className="kaloma-input" value={saisie.nouveauPinConfirmation} onChange={(e) => changer('nouveauPinConfirmation', filtrerPin(e.target.value))} />
                 </Champ>
               </fieldset>
             )}
