@@ -214,7 +214,7 @@ export function CarteEquipe({ partage, compte, paysCode, surMessage, basDeCarte 
         </div>
       </form>
 
-      <div className="kaloma-table-cadre">
+      <div className="kaloma-table-cadre" tabIndex={0} role="region" aria-label="Comptes de l'équipe">
         <table className="kaloma-table kaloma-equipe-comptes">
           <thead>
             <tr>

@@ -66,7 +66,7 @@ export function PanneauPartage({ partage, utilisateur, construireInstantane, sur
               Aucun collaborateur connecté pour le moment. Créez un collaborateur ci-dessous et partagez-lui son QR Code ou son lien d'invitation (15 min).
             </p>
           ) : (
-            <div className="kaloma-table-cadre">
+            <div className="kaloma-table-cadre" tabIndex={0} role="region" aria-label="Appareils connectés">
               <table className="kaloma-table">
                 <thead>
                   <tr>

@@ -116,7 +116,7 @@ export function EcranRapport(p: ProprietesEcranSuivi & { carteReglages?: ReactNo
         <p className="kaloma-muted">{tables ? 'Période impossible.' : 'Calcul de la cascade...'}</p>
       ) : (
         <>
-          <div className="kaloma-table-cadre">
+          <div className="kaloma-table-cadre" tabIndex={0} role="region" aria-label="Cascade de la période">
             <table className="kaloma-table kaloma-suivi-cascade">
               <caption className="kaloma-sr-only">{`Cascade PTME, ${libellePeriode(periode)} (${codePeriode(periode)})`}</caption>
               <thead>

@@ -24,7 +24,9 @@ type Gabarit = (typeof GABARITS)[number];
 
 /** Écran secondaire : barre latérale sur bureau, menu principal sur téléphone. */
 async function allerA(page: Page, g: Gabarit, bureau: string, menu: string): Promise<void> {
-  if (g.nom === 'bureau') {
+  if (g.nom === 'bureau' && bureau === 'Paramètres') {
+    await page.getByRole('button', { name: 'Paramètres', exact: true }).first().click();
+  } else if (g.nom === 'bureau') {
     await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: bureau, exact: true }).click();
   } else {
     await page.getByRole('button', { name: /^Modules/ }).first().click();
@@ -96,6 +98,11 @@ const ETATS: { nom: string; atteindre: (page: Page, g: Gabarit) => Promise<void>
   },
   { nom: 'aide', atteindre: async (page, g) => allerA(page, g, 'Aide', 'Aide interactive') },
   { nom: 'à propos', atteindre: async (page, g) => allerA(page, g, 'À propos', 'À propos') },
+  { nom: 'équipe & Wi-Fi local', atteindre: async (page, g) => allerA(page, g, 'Équipe', 'Équipe & Wi-Fi') },
+  { nom: 'paramètres', atteindre: async (page, g) => allerA(page, g, 'Paramètres', 'Paramètres') },
+  { nom: 'formation', atteindre: async (page, g) => allerA(page, g, 'Formation', 'Formation') },
+  { nom: 'relances', atteindre: async (page, g) => allerA(page, g, 'Relances', 'Relances du jour') },
+  { nom: 'rapport PTME', atteindre: async (page, g) => allerA(page, g, 'Rapport PTME', 'Rapport PTME') },
   { nom: 'formation', atteindre: async (page, g) => allerA(page, g, 'Formation', 'Formation') },
   {
     nom: 'formation — évaluation',
