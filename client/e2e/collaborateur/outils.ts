@@ -6,6 +6,7 @@ import { chromium, type Page } from 'playwright-core';
 import { ARGUMENTS_CHROMIUM, CHEMIN_CHROMIUM, type Session } from '../outils/navigateur';
 import { HoteSansFenetre, portLibre } from '../outils/hote';
 import { module1 } from '../../coeur/catalogue/module1';
+import { tablesModules } from '../../coeur/catalogue/modules';
 
 // Le téléphone d'une mère-mentor : Chromium ouvre la page par un nom d'hôte qui n'est pas la boucle locale
 // (donc pas un contexte sécurisé, comme http://<adresse du poste>:<port>) mais que la résolution renvoie vers 127.0.0.1.
@@ -36,9 +37,13 @@ export const FICHE_MERE = {
   centre_suivi: 'CSI Espoir',
 };
 
-/** Instantané tel que le bureau le pousse : comptes, invitation de 15 minutes, une fiche. */
-export function instantane(tables: Record<string, unknown[]> = { dossiers_meres_ptme: [FICHE_MERE] }, compteActif = true) {
+/**
+ * Instantané tel que le bureau le pousse : comptes, invitation de 15 minutes, une fiche ; toutes les tables
+ * de module y figurent (le poste maître n'accepte de modification que pour une table qu'il a partagée).
+ */
+export function instantane(fiches: Record<string, unknown[]> = { dossiers_meres_ptme: [FICHE_MERE] }, compteActif = true) {
   const maintenant = Date.now();
+  const tables = { ...Object.fromEntries(tablesModules.map((t) => [t, [] as unknown[]])), ...fiches };
   return {
     app_nom: 'KALOMA PTME',
     app_version: '1.0.0',
@@ -80,8 +85,11 @@ export async function demarrerHote(document: unknown = instantane()): Promise<Ba
   return { hote, port: statut.port, base: `http://${HOTE_EQUIPE}:${statut.port}` };
 }
 
-/** Arrêt puis redémarrage sur le même port (l'adresse du téléphone ne change pas). */
-export async function redemarrerServeur(banc: Banc, document: unknown = {}): Promise<void> {
+/**
+ * Redémarrage sur le même port (l'adresse du téléphone ne change pas). Par défaut l'instantané ne porte que les
+ * tables partagées : les comptes déjà personnalisés que tient le serveur restent les siens.
+ */
+export async function redemarrerServeur(banc: Banc, document: unknown = { tables: instantane().tables }): Promise<void> {
   const statut = await banc.hote.resultat<{ actif: boolean; port: number }>('demarrer_serveur_wifi', { port: banc.port, snapshotJson: JSON.stringify(document) });
   if (!statut.actif || statut.port !== banc.port) throw new Error(`redémarré sur ${statut.port} au lieu de ${banc.port}`);
 }
