@@ -15,5 +15,7 @@ export default defineConfig({
   test: {
     include: ['app/**/*.test.{ts,tsx}', 'coeur/**/*.test.{ts,tsx}', 'comptes/**/*.test.{ts,tsx}', 'documents/**/*.test.{ts,tsx}'],
     environment: 'node',
+    // Vraies dérivations de clés et vrais PDF : une machine chargée peut tripler leur durée.
+    testTimeout: 30_000,
   },
 });
