@@ -52,7 +52,8 @@ async function lancerHote() {
       { id: 'c', identifiant: 'awa', nom_complet: 'Awa', role: 'operateur', actif: true, premier_acces: true, sel_hex: SEL, pin_hash_hex: EMPREINTES.pin, mot_de_passe_hash_hex: EMPREINTES.mdp },
     ],
     invitations: [{ code: '482913', collaborateur_id: 'c', identifiant: 'awa', expire_le_ms: Date.now() + 900000, statut: 'active' }],
-    tables: {},
+    // Toutes les tables de module, comme le bureau les pousse (le maître refuse une table non partagée).
+    tables: Object.fromEntries(['dossiers_meres_ptme', 'suivi_arv_grossesse', 'accouchement_prophylaxie', 'depistage_pcr_nourrisson', 'observance_visites_communaute'].map((t) => [t, []])),
   };
   const r = await commande('demarrer_serveur_wifi', { port: await portLibre(), snapshotJson: JSON.stringify(instantane) });
   const { port } = JSON.parse(r.resultat);

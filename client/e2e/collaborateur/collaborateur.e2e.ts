@@ -85,7 +85,8 @@ test('modification périmée : 409, dialogue de conflit, « Garder ma version lo
   await page.getByRole('button', { name: /Dossiers mères inscrites/ }).first().click();
   await page.locator('.kaloma-tableau-fiches tbody tr', { hasText: 'Patiente F.K.' }).getByRole('button', { name: 'Modifier' }).click();
   // Pendant que le formulaire est ouvert, le bureau modifie la même fiche (version 3).
-  const tables = { dossiers_meres_ptme: [{ ...FICHE_MERE, version_enregistrement: 3, centre_suivi: 'CSI Bureau' }] };
+  // Poussée complète (toutes les tables) : une table absente ne serait plus partagée par le maître.
+  const { tables } = instantane({ dossiers_meres_ptme: [{ ...FICHE_MERE, version_enregistrement: 3, centre_suivi: 'CSI Bureau' }] });
   await banc.hote.resultat('maj_snapshot_wifi', { snapshotJson: JSON.stringify({ tables }) });
   await page.locator('[name="centre_suivi"], #champ-centre_suivi').first().fill('CSI Téléphone');
   await page.getByRole('button', { name: 'Mettre à jour' }).click();
@@ -157,4 +158,3 @@ async function ouvrirModuleDepuisAccueilParMenu(page: import('playwright-core').
   await page.getByRole('button', { name: /accompagnement psychosocial/i }).first().click();
   await page.locator('.kaloma-espace-compteur').waitFor();
 }
-void instantane;
