@@ -67,6 +67,16 @@ export function parcours(session) {
         await attendre(150);
       }
     },
+    /** Attend que l'élément montre exactement ce texte (la liste se recharge après un enregistrement). */
+    async attendreContenu(selecteur, attendu, delai = 30_000) {
+      const fin = Date.now() + delai;
+      for (;;) {
+        const lu = await session.script('const e = document.querySelector(arguments[0]); return e ? e.textContent.trim() : null', [selecteur]);
+        if (lu === attendu) return;
+        if (Date.now() > fin) throw new Error(`${selecteur} : « ${lu} » au lieu de « ${attendu} »`);
+        await attendre(150);
+      }
+    },
     texte: (selecteur) => session.script('const e = document.querySelector(arguments[0]); return e ? e.textContent.trim() : null', [selecteur]),
   };
 }

@@ -96,14 +96,13 @@ try {
     await u.remplirChamp('montant_verse', '0');
     await u.cliquer('Enregistrer');
     await u.attendreTexte('Enregistrement créé avec succès.');
-    assert.equal(await u.texte('.kaloma-espace-compteur'), '1 élément');
+    await u.attendreContenu('.kaloma-espace-compteur', '1 élément');
   });
 
   await etape('recherche : le texte tapé filtre la liste, sans accents', async () => {
     const champ = await u.trouver('css', 'input[type=search]');
     await session.saisir(champ, 'talangai');
-    await attendre(300);
-    assert.equal(await u.texte('.kaloma-espace-compteur'), '1 élément');
+    await u.attendreContenu('.kaloma-espace-compteur', '1 élément');
     await session.saisir(champ, 'zzz');
     await u.attendreTexte(/Aucun|0 élément/);
     await session.vider(champ);

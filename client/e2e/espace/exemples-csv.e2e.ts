@@ -30,7 +30,7 @@ test('exemples depuis le tableau de bord : 15 fiches, cinq badges de 3, bouton r
   expect(await page.locator('.kaloma-acces-module .kaloma-badge').allTextContents()).toEqual(['3', '3', '3', '3', '3']);
 
   await ouvrirModuleDepuisAccueil(page, /Dossiers mères/);
-  expect(await compteur(page).textContent()).toBe('3 éléments (exemples)');
+  await expect.poll(() => compteur(page).textContent()).toBe('3 éléments (exemples)');
   expect(await lignes(page).locator('.kaloma-badge', { hasText: 'EXEMPLE' }).count()).toBe(3);
   // Tri par date d'inclusion (année, mois, jour), puis inversion au second clic.
   const entete = page.getByRole('button', { name: /^Date d'inclusion/ });
@@ -42,13 +42,13 @@ test('exemples depuis le tableau de bord : 15 fiches, cinq badges de 3, bouton r
   expect(await dates()).toEqual(['22/08/2026', '10/06/2026', '05/03/2026']);
   // Recherche sans accents, filtre de statut et indicateurs qui les suivent.
   await page.getByLabel(/^Rechercher dans /).fill('maternite poto');
-  expect(await compteur(page).textContent()).toBe('1 élément (exemples)');
+  await expect.poll(() => compteur(page).textContent()).toBe('1 élément (exemples)');
   await page.getByLabel(/^Rechercher dans /).fill('');
   await page.getByLabel('Filtrer par statut').selectOption('Suivi prénatal actif');
   expect(await page.locator('.kaloma-indicateur', { hasText: 'Mères PTME (Suivi prénatal actif)' }).locator('strong').textContent()).toBe('1');
   await page.getByLabel('Filtrer par statut').selectOption('Transférée');
   await page.getByRole('button', { name: 'Effacer les filtres' }).click();
-  expect(await compteur(page).textContent()).toBe('3 éléments (exemples)');
+  await expect.poll(() => compteur(page).textContent()).toBe('3 éléments (exemples)');
 });
 
 test('CSV : export téléchargé puis réimporté à l’identique', async () => {
@@ -66,7 +66,7 @@ test('CSV : export téléchargé puis réimporté à l’identique', async () =>
 
   await page.locator('input[type=file]').setInputFiles(chemin);
   await expect.poll(() => message(page).textContent()).toBe('3 ligne(s) importée(s) depuis le fichier CSV.');
-  expect(await compteur(page).textContent()).toBe('6 éléments');
+  await expect.poll(() => compteur(page).textContent()).toBe('6 éléments');
   // Les indicateurs ne comptent plus que les fiches réelles (importées).
   expect(await page.locator('.kaloma-indicateur', { hasText: 'Total mères ptme' }).locator('strong').textContent()).toBe('3');
   await page.getByLabel(/^Rechercher dans /).fill('PTME-2026-002');
@@ -82,7 +82,7 @@ test('CSV : export téléchargé puis réimporté à l’identique', async () =>
   await writeFile(uneLigne, 'centre_suivi;quantite\n');
   await page.locator('input[type=file]').setInputFiles(uneLigne);
   await expect.poll(() => message(page).textContent()).toBe('Le fichier CSV ne contient aucune donnée à importer.');
-  expect(await compteur(page).textContent()).toBe('6 éléments');
+  await expect.poll(() => compteur(page).textContent()).toBe('6 éléments');
 });
 
 test('mémoire de liste par module : recherche, filtre et tri retrouvés au retour dans le module', async () => {
@@ -90,16 +90,16 @@ test('mémoire de liste par module : recherche, filtre et tri retrouvés au reto
   const navigation = page.getByRole('navigation', { name: 'Navigation principale' });
   await page.getByLabel(/^Rechercher dans /).fill('talangai');
   await page.getByRole('button', { name: /^Terme prévu/ }).click();
-  expect(await compteur(page).textContent()).toBe('2 éléments');
+  await expect.poll(() => compteur(page).textContent()).toBe('2 éléments');
 
   await navigation.getByRole('button', { name: /^Dispensations antirétrovirales/ }).click();
   await page.getByRole('heading', { name: /^Dispensations antirétrovirales/ }).waitFor();
   expect(await page.getByLabel(/^Rechercher dans /).inputValue()).toBe('');
-  expect(await compteur(page).textContent()).toBe('3 éléments (exemples)');
+  await expect.poll(() => compteur(page).textContent()).toBe('3 éléments (exemples)');
 
   await navigation.getByRole('button', { name: /^Dossiers mères/ }).click();
   await page.getByRole('heading', { name: /^Dossiers mères/ }).waitFor();
   expect(await page.getByLabel(/^Rechercher dans /).inputValue()).toBe('talangai');
   expect(await page.getByRole('button', { name: /^Terme prévu/ }).textContent()).toBe('Terme prévu (DPA) [A-Z]');
-  expect(await compteur(page).textContent()).toBe('2 éléments');
+  await expect.poll(() => compteur(page).textContent()).toBe('2 éléments');
 });
