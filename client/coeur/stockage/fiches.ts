@@ -1,6 +1,7 @@
 import { estTableModule } from '../catalogue/modules';
 import { db } from './base';
 import { instantIso, nouvelUuid } from './empreinte';
+import type { ActionJournal } from './chaine';
 import { EtatModifie, ecrireEnSerie, ecrireLotEnSerie } from './ecriture';
 import { cleMarqueur, ecrireMarqueurs, fusionnerListes, lireValeurMarqueurs, listeMarqueurs } from './marqueurs';
 import { META_MARQUEURS } from './clesStockage';
@@ -14,6 +15,32 @@ const texteOuVide = (v: unknown): string => (v === undefined || v === null ? '' 
 
 const memeEtat = (a: FicheModule | undefined, b: FicheModule | undefined): boolean =>
   a?.op_uuid === b?.op_uuid && a?.version_enregistrement === b?.version_enregistrement;
+
+/** La version suivante d'une fiche : champs techniques posés, date de création et drapeau d'exemple gardés. */
+function nouvelleVersion(
+  stockee: FicheModule | undefined,
+  valeurs: Readonly<Record<string, unknown>>,
+  id: string,
+  opUuid: string,
+  instant: string,
+  formation: boolean,
+): FicheModule {
+  return {
+    ...stockee,
+    ...valeurs,
+    id,
+    op_uuid: opUuid,
+    version_enregistrement: (Number(stockee?.version_enregistrement) || 0) + 1,
+    cree_le: stockee?.cree_le ?? instant,
+    modifie_le: instant,
+    est_exemple: (valeurs.est_exemple ?? stockee?.est_exemple) === true,
+    est_formation: formation === true,
+  };
+}
+
+function actionJournal(table: string, fiche: FicheModule, stockee: FicheModule | undefined): ActionJournal {
+  return { action: stockee ? 'MODIFICATION' : 'CREATION', cible: `${table}:${fiche.id}`, details: `version=${fiche.version_enregistrement}` };
+}
 
 /** Toutes les fiches d'une table de module (formation comprise ; le tri et le filtre se font en mémoire). */
 export async function lireFiches(table: string): Promise<FicheModule[]> {
@@ -43,22 +70,9 @@ export async function enregistrerFiche(
     preparer: async () => {
       const stockee = await fiches.get(id);
       if (stockee && stockee.op_uuid === opUuid) return { fini: stockee };
-      const version = (Number(stockee?.version_enregistrement) || 0) + 1;
-      const fiche: FicheModule = {
-        ...stockee,
-        ...valeurs,
-        id,
-        op_uuid: opUuid,
-        version_enregistrement: version,
-        cree_le: stockee?.cree_le ?? instant,
-        modifie_le: instant,
-        est_exemple: (valeurs.est_exemple ?? stockee?.est_exemple) === true,
-        est_formation: formation === true,
-      };
+      const fiche = nouvelleVersion(stockee, valeurs, id, opUuid, instant, formation);
       return {
-        journal: formation
-          ? null
-          : { action: stockee ? 'MODIFICATION' : 'CREATION', cible: `${table}:${id}`, details: `version=${version}` },
+        journal: formation ? null : actionJournal(table, fiche, stockee),
         ecrire: async () => {
           if (!memeEtat(await fiches.get(id), stockee)) throw new EtatModifie();
           await fiches.put(fiche);
@@ -94,28 +108,17 @@ export async function enregistrerFichesEnLot(
       for (const f of await fiches.bulkGet(ids)) if (f) stockees.set(f.id, f);
       const resultat: FicheModule[] = [];
       const aEcrire = new Map<string, FicheModule>();
-      const journaux = [];
+      const journaux: ActionJournal[] = [];
       for (const { valeurs, id, opUuid } of demandes) {
         const stockee = aEcrire.get(id) ?? stockees.get(id);
         if (stockee && stockee.op_uuid === opUuid) {
           resultat.push(stockee);
           continue;
         }
-        const version = (Number(stockee?.version_enregistrement) || 0) + 1;
-        const fiche: FicheModule = {
-          ...stockee,
-          ...valeurs,
-          id,
-          op_uuid: opUuid,
-          version_enregistrement: version,
-          cree_le: stockee?.cree_le ?? instant,
-          modifie_le: instant,
-          est_exemple: (valeurs.est_exemple ?? stockee?.est_exemple) === true,
-          est_formation: formation === true,
-        };
+        const fiche = nouvelleVersion(stockee, valeurs, id, opUuid, instant, formation);
         aEcrire.set(id, fiche);
         resultat.push(fiche);
-        if (!formation) journaux.push({ action: stockee ? 'MODIFICATION' as const : 'CREATION' as const, cible: `${table}:${id}`, details: `version=${version}` });
+        if (!formation) journaux.push(actionJournal(table, fiche, stockee));
       }
       return {
         journaux,
