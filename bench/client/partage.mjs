@@ -2,8 +2,9 @@
 // sans rien à tirer et avec une modification tirée, et frappe / tri / filtre de l'espace pendant le partage,
 // contre le même passage partage arrêté. 10 000 fiches réparties sur les cinq modules (6 000 dans le premier).
 // Pont : le vrai hôte en console sans fenêtre (build/kaloma-ptme --headless) ; la page lui parle par un relais HTTP sur la
-// boucle locale (appel sérialisé en texte dans la page, transport hors du fil principal), ou par la liaison CDP (KALOMA_BANC_PONT=cdp).
+// boucle locale (voir KALOMA_BANC_PONT plus bas).
 // Usage : (cd client && npm run build) && ./scripts/construire.sh && node bench/client/partage.mjs [fenêtres]
+// KALOMA_BANC_TABLE : table modifiée ; KALOMA_BANC_PROFIL=1 : profil JS d'un cycle ; KALOMA_BANC_DETAIL=1 : détail de la plus longue tâche.
 import { spawn } from 'node:child_process';
 import { pbkdf2Sync, randomBytes, randomUUID } from 'node:crypto';
 import { mkdtemp, rm } from 'node:fs/promises';
@@ -13,12 +14,15 @@ import { createInterface } from 'node:readline';
 import { createServer } from 'node:http';
 import { fileURLToPath } from 'node:url';
 import { arrondi, entrerCommeProprietaire, mediane, ouvrirNavigateur } from './outils.mjs';
+import { OUTILS_PAGE, REPARTITION, mesurerEspace, semerFiches } from './partage-commun.mjs';
 
 const FENETRES = Number(process.argv[2] ?? 6);
-// « relais » (défaut) : appel sérialisé puis transporté hors du fil principal ; « cdp » : liaison CDP de Playwright (sérialisation lourde).
-const PONT = process.env.KALOMA_BANC_PONT ?? 'relais';
+// « message » (défaut) : clonage structuré vers un worker qui transporte, comme le postMessage de la fenêtre ;
+// « relais » : texte sérialisé et envoyé par la page elle-même ; « cdp » : liaison CDP de Playwright (sérialisation lourde).
+const PONT = process.env.KALOMA_BANC_PONT ?? 'message';
+// Table modifiée par le collaborateur (par défaut celle de la liste ouverte, le cas le plus lourd).
+const TABLE_MODIFIEE = process.env.KALOMA_BANC_TABLE ?? 'dossiers_meres_ptme';
 const BINAIRE = process.env.KALOMA_BINAIRE ?? fileURLToPath(new URL('../../build/kaloma-ptme', import.meta.url));
-const REPARTITION = { dossiers_meres_ptme: 6000, suivi_arv_grossesse: 1000, accouchement_prophylaxie: 1000, depistage_pcr_nourrisson: 1000, observance_visites_communaute: 1000 };
 
 async function lancerHote() {
   const dossier = await mkdtemp(join(tmpdir(), 'kaloma-bench-hote-'));
@@ -45,7 +49,7 @@ async function lancerHote() {
 
 /** Somme des tâches du fil principal du rendu (trace Chromium), par fenêtre de `dureeMs`. */
 async function tempsFilPrincipal(navigateur, page, dureeMs, pendant = async () => undefined) {
-  await navigateur.startTracing(page, { categories: ['toplevel', 'disabled-by-default-devtools.timeline'] });
+  await navigateur.startTracing(page, { categories: process.env.KALOMA_BANC_DETAIL ? ['toplevel', 'disabled-by-default-devtools.timeline', 'devtools.timeline', 'v8', 'blink', 'IndexedDB', 'mojom', 'loading', 'renderer', 'disabled-by-default-v8.gc'] : ['toplevel', 'disabled-by-default-devtools.timeline'] });
   const debut = Date.now();
   await pendant();
   await page.waitForTimeout(Math.max(0, dureeMs - (Date.now() - debut)));
@@ -59,65 +63,30 @@ async function tempsFilPrincipal(navigateur, page, dureeMs, pendant = async () =
       plusLongue = Math.max(plusLongue, e.dur ?? 0);
     }
   }
-  return { totalMs: us / 1000, plusLongueMs: plusLongue / 1000 };
-}
-
-const OUTILS_PAGE = `
-  window.__attendre = (condition) => new Promise((ok) => {
-    const tour = () => (condition() ? requestAnimationFrame(() => setTimeout(ok, 0)) : requestAnimationFrame(tour));
-    tour();
-  });
-  window.__saisir = (el, valeur) => {
-    const proto = el instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
-    Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, valeur);
-    el.dispatchEvent(new Event(el instanceof HTMLSelectElement ? 'change' : 'input', { bubbles: true }));
-  };
-`;
-
-async function mesurerEspace(page) {
-  const r = { frappe: [], tri: [], filtre: [] };
-  for (let k = 0; k < 3; k++) {
-    for (const [avant, apres] of [['', 'e'], ['patiente b', 'patiente b.'], ['e', '']]) {
-      r.frappe.push(
-        await page.evaluate(async ([a, v]) => {
-          const champ = document.querySelector('input[type=search]');
-          if (champ.value !== a) {
-            window.__saisir(champ, a);
-            await window.__attendre(() => true);
-          }
-          const debut = performance.now();
-          window.__saisir(champ, v);
-          await window.__attendre(() => true);
-          return performance.now() - debut;
-        }, [avant, apres]),
-      );
+  if (process.env.KALOMA_BANC_DETAIL && plusLongue > 100000) {
+    // Détail de la plus longue tâche : durées incluses des événements qu'elle contient, par nom.
+    const longue = trace.find((e) => e.ph === 'X' && e.name === 'RunTask' && e.dur === plusLongue && principal.has(`${e.pid}:${e.tid}`));
+    const parNom = new Map();
+    for (const e of trace) {
+      if (e.ph !== 'X' || e === longue || `${e.pid}:${e.tid}` !== `${longue.pid}:${longue.tid}` || e.ts < longue.ts || e.ts > longue.ts + longue.dur) continue;
+      const cle = `${e.name}${e.args?.data?.functionName ? ` ${e.args.data.functionName}` : ''}${e.args?.data?.url ? ` ${String(e.args.data.url).split('/').pop()}:${e.args.data.lineNumber ?? ''}` : ''}`;
+      parNom.set(cle, (parNom.get(cle) ?? 0) + (e.dur ?? 0) / 1000);
     }
-    for (let t = 0; t < 2; t++) {
-      r.tri.push(
-        await page.evaluate(async () => {
-          const entete = [...document.querySelectorAll('.kaloma-entete-tri')].find((b) => b.textContent.startsWith('Initiales'));
-          const avant = entete.textContent;
-          const debut = performance.now();
-          entete.click();
-          await window.__attendre(() => entete.textContent !== avant);
-          return performance.now() - debut;
-        }),
-      );
+    // Temps propre (hors enfants) de chaque événement du fil principal sur toute la fenêtre.
+    const evts = trace.filter((e) => e.ph === 'X' && `${e.pid}:${e.tid}` === `${longue.pid}:${longue.tid}`).sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+    const pile = [];
+    const propre = new Map();
+    const nom = (e) => `${e.name}${e.args?.data?.functionName ? ` ${e.args.data.functionName}` : ''}${e.args?.data?.url ? ` ${String(e.args.data.url).split('/').pop()}:${e.args.data.lineNumber ?? ''}` : ''}`;
+    for (const e of evts) {
+      while (pile.length && pile.at(-1).ts + pile.at(-1).dur <= e.ts) pile.pop();
+      if (pile.length) propre.set(nom(pile.at(-1)), (propre.get(nom(pile.at(-1))) ?? 0) - (e.dur ?? 0) / 1000);
+      propre.set(nom(e), (propre.get(nom(e)) ?? 0) + (e.dur ?? 0) / 1000);
+      pile.push(e);
     }
-    for (const valeur of ['Transférée', 'TOUS']) {
-      r.filtre.push(
-        await page.evaluate(async (v) => {
-          const filtre = document.querySelector('select[aria-label="Filtrer par statut"]');
-          const avant = document.querySelector('.kaloma-espace-compteur').textContent;
-          const debut = performance.now();
-          window.__saisir(filtre, v);
-          await window.__attendre(() => document.querySelector('.kaloma-espace-compteur').textContent !== avant);
-          return performance.now() - debut;
-        }, valeur),
-      );
-    }
+    console.error('temps propre :', [...propre].sort((a, b) => b[1] - a[1]).slice(0, 25).map(([k, v]) => `\n  ${v.toFixed(1)} ${k}`).join(''));
+    console.error(`tâche ${plusLongue / 1000} ms :`, [...parNom].sort((a, b) => b[1] - a[1]).slice(0, 20).map(([k, v]) => `\n  ${v.toFixed(1)} ${k}`).join(''));
   }
-  return { frappe: arrondi(mediane(r.frappe)), tri: arrondi(mediane(r.tri)), filtre: arrondi(mediane(r.filtre)), frappeMax: arrondi(Math.max(...r.frappe)) };
+  return { totalMs: us / 1000, plusLongueMs: plusLongue / 1000 };
 }
 
 async function main() {
@@ -154,40 +123,45 @@ async function main() {
       });
     });
     await new Promise((ok) => relais.listen(0, '127.0.0.1', ok));
-    await contexte.addInitScript((adresse) => {
-      window.__KALOMA_INVOKE__ = async (commande, args) => {
-        const r = await (await fetch(adresse, { method: 'POST', headers: { 'Content-Type': 'text/plain' }, body: JSON.stringify({ commande, arguments: args }) })).json();
-        if (!r.ok) throw new Error(r.erreur);
-        return r.resultat;
-      };
-    }, `http://127.0.0.1:${relais.address().port}/`);
+    if (PONT === 'relais') {
+      await contexte.addInitScript((adresse) => {
+        window.__KALOMA_INVOKE__ = async (commande, args) => {
+          const r = await (await fetch(adresse, { method: 'POST', headers: { 'Content-Type': 'text/plain' }, body: JSON.stringify({ commande, arguments: args }) })).json();
+          if (!r.ok) throw new Error(r.erreur);
+          return r.resultat;
+        };
+      }, `http://127.0.0.1:${relais.address().port}/`);
+    } else {
+      // Comme la fenêtre (postMessage de WebKit) : la page ne fait que le clonage structuré du message ; le texte
+      // et le transport se font dans un worker, hors du fil principal.
+      await contexte.addInitScript((adresse) => {
+        const code = `onmessage = async ({ data: { n, commande, args } }) => {
+          try {
+            const r = await (await fetch(${JSON.stringify(adresse)}, { method: 'POST', headers: { 'Content-Type': 'text/plain' }, body: JSON.stringify({ commande, arguments: args }) })).json();
+            postMessage({ n, r });
+          } catch (e) {
+            postMessage({ n, r: { ok: false, erreur: String(e) } });
+          }
+        };`;
+        const worker = new Worker(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
+        const attentes = new Map();
+        let numero = 0;
+        worker.onmessage = ({ data: { n, r } }) => {
+          const attente = attentes.get(n);
+          attentes.delete(n);
+          r.ok ? attente.ok(r.resultat) : attente.ko(new Error(r.erreur));
+        };
+        window.__KALOMA_INVOKE__ = (commande, args) =>
+          new Promise((ok, ko) => {
+            attentes.set(++numero, { ok, ko });
+            worker.postMessage({ n: numero, commande, args });
+          });
+      }, `http://127.0.0.1:${relais.address().port}/`);
+    }
   }
   try {
     await entrerCommeProprietaire(page, url);
-    await page.evaluate(async (repartition) => {
-      const base = await new Promise((ok) => {
-        const r = indexedDB.open('kaloma_com_kaloma_ptme');
-        r.onsuccess = () => ok(r.result);
-      });
-      const statuts = ['Suivi prénatal actif', 'Sous ARV stabilisée', 'À relancer', 'Accouchée — Suivi postnatal', 'Transférée'];
-      for (const [table, n] of Object.entries(repartition)) {
-        const tx = base.transaction(table, 'readwrite');
-        const store = tx.objectStore(table);
-        for (let i = 0; i < n; i++) {
-          const instant = new Date(Date.UTC(2025, 0, 1) + i * 60000).toISOString();
-          store.put({
-            id: crypto.randomUUID(), op_uuid: crypto.randomUUID(), version_enregistrement: 1, cree_le: instant, modifie_le: instant,
-            est_exemple: false, est_formation: i % 50 === 0,
-            code_patiente: `DOS-2026-${String(i).padStart(5, '0')}`, date_inclusion: `${String((i % 28) + 1).padStart(2, '0')}/0${(i % 9) + 1}/2025`,
-            identifiant_anonymise: `Patiente ${String.fromCharCode(65 + (i % 26))}.${String.fromCharCode(65 + ((i * 7) % 26))}. (${18 + (i % 25)} ans)`,
-            centre_suivi: 'CSI Maternité Talangaï', stade_clinique: 'Stade 1 — Asymptomatique', quantite: i % 9, prix_unitaire: 500, montant_total: (i % 9) * 500,
-            statut: statuts[i % statuts.length], observations: 'Charge virale indétectable contrôlée, partenaire informé, suivi régulier en CPN.',
-          });
-        }
-        await new Promise((ok) => (tx.oncomplete = ok));
-      }
-      base.close();
-    }, REPARTITION);
+    await page.evaluate(semerFiches, REPARTITION);
     await page.reload();
     await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();
     await page.evaluate(OUTILS_PAGE);
@@ -238,7 +212,7 @@ async function main() {
     const plusLongues = [];
     for (let k = 0; k < FENETRES; k++) {
       const r = await tempsFilPrincipal(navigateur, page, 2500, async () => {
-        const rep = await post('/api/wifi/mutate', { op_uuid: randomUUID(), type: 'upsert', table: 'dossiers_meres_ptme', record: { id: `banc-${k}`, code_patiente: `BANC-${k}` } }, token);
+        const rep = await post('/api/wifi/mutate', { op_uuid: randomUUID(), type: 'upsert', table: TABLE_MODIFIEE, record: { id: `banc-${k}`, code_patiente: `BANC-${k}` } }, token);
         if (!rep.ok) throw new Error(JSON.stringify(rep));
       });
       avecModif.push(r.totalMs);
@@ -250,7 +224,7 @@ async function main() {
       const cdp = await contexte.newCDPSession(page);
       await cdp.send('Profiler.enable');
       await cdp.send('Profiler.start');
-      await post('/api/wifi/mutate', { op_uuid: randomUUID(), type: 'upsert', table: 'depistage_pcr_nourrisson', record: { id: 'banc-profil', code_patiente: 'BANC-P' } }, token);
+      await post('/api/wifi/mutate', { op_uuid: randomUUID(), type: 'upsert', table: TABLE_MODIFIEE, record: { id: 'banc-profil', code_patiente: 'BANC-P' } }, token);
       await page.waitForTimeout(3000);
       const { profile } = await cdp.send('Profiler.stop');
       const soi = new Map();

@@ -78,5 +78,7 @@ export async function ouvrirSession(pilote, binaire, nomNavigateur) {
     vider: (element) => requete('POST', `${url}/element/${idElement(element)}/value`, { text: '\uE009a\uE000\uE003' }),
     redimensionner: (width, height) => requete('POST', `${url}/window/rect`, { width, height }),
     fermer: () => requete('DELETE', url),
+    /** Délais de la session (par exemple `{ script: 600000 }` pour un long script de la page). */
+    delais: (valeurs) => requete('POST', `${url}/timeouts`, valeurs),
   };
 }
