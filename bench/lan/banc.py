@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Banc du serveur local : débit (wrk -t2 -c50) face à nginx et lighttpd servant les mêmes octets,
 latence médiane de l'instantané sous 20 collaborateurs + poussées du bureau, mémoire résidente maximale.
-Lancé par bench.sh ; imprime un tableau et écrit bench/lan/resultats.json."""
+Lancé par bench.sh ; imprime un tableau (médianes de REPETITIONS passages) et écrit bench/lan/resultats.json."""
 
 import json, os, random, re, shutil, signal, socket, statistics, subprocess, sys, tempfile, threading, time, uuid
 
@@ -9,6 +9,8 @@ RACINE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 BINAIRE = os.path.join(RACINE, os.environ.get("KALOMA_BUILD_DIR", "build"), "kaloma-ptme")
 DUREE = int(os.environ.get("DUREE_WRK", "10"))
 DUREE_SONDAGE = int(os.environ.get("DUREE_SONDAGE", "20"))
+# Passages de wrk par serveur et par cas, les serveurs à tour de rôle : la médiane résiste aux à-coups de la machine.
+REPETITIONS = int(os.environ.get("REPETITIONS", "3"))
 
 
 def port_libre():
@@ -84,6 +86,20 @@ def instantane(nb):
         "invitations": [], "tombstones": [],
         "tables": {"dossiers_meres_ptme": [fiche(i) for i in range(nb)]},
     }
+
+
+def wrk_median(urls, jeton):
+    """Chaque serveur passe REPETITIONS fois, à tour de rôle (ordre tourné à chaque tour) ; médiane des débits."""
+    passages = {nom: [] for nom in urls}
+    noms = list(urls)
+    for tour in range(REPETITIONS):
+        for nom in noms[tour % len(noms):] + noms[:tour % len(noms)]:
+            passages[nom].append(wrk(urls[nom], jeton if nom == "kaloma" else ""))
+    ligne = {}
+    for nom, liste in passages.items():
+        mediane = sorted(liste, key=lambda r: r["rps"])[len(liste) // 2]
+        ligne[nom] = dict(mediane, passages=[r["rps"] for r in liste])
+    return ligne
 
 
 def wrk(url, jeton=""):
@@ -219,11 +235,11 @@ def main():
         resultats = {"tailles": tailles, "charge_avant": os.getloadavg(), "debit": {}}
         print(f"Charge (1, 5, 15 min) avant : {os.getloadavg()}")
         for nom, chemin_kaloma, chemin_fichier in cas:
-            ligne = {
-                "kaloma": wrk(f"http://127.0.0.1:{port}{chemin_kaloma}", jeton),
-                "nginx": wrk(f"http://127.0.0.1:{port_nginx}{chemin_fichier}"),
-                "lighttpd": wrk(f"http://127.0.0.1:{port_lighttpd}{chemin_fichier}"),
-            }
+            ligne = wrk_median({
+                "kaloma": f"http://127.0.0.1:{port}{chemin_kaloma}",
+                "nginx": f"http://127.0.0.1:{port_nginx}{chemin_fichier}",
+                "lighttpd": f"http://127.0.0.1:{port_lighttpd}{chemin_fichier}",
+            }, jeton)
             resultats["debit"][nom] = ligne
             meilleur = max(ligne["nginx"]["rps"], ligne["lighttpd"]["rps"])
             print(f"{nom:26s} kaloma {ligne['kaloma']['rps']:9.0f} req/s | nginx {ligne['nginx']['rps']:9.0f} | "

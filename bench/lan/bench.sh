@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Banc du serveur local face à nginx et lighttpd (paquets Debian), mêmes octets, même minute.
-# Hors de ./test.sh. Usage : bench/lan/bench.sh   (DUREE_WRK=10 DUREE_SONDAGE=20 par défaut)
+# Hors de ./test.sh. Usage : bench/lan/bench.sh   (DUREE_WRK=10 DUREE_SONDAGE=20 REPETITIONS=3 par défaut)
 set -euo pipefail
 racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 cd "$racine"

@@ -114,16 +114,21 @@ std::optional<FichierTrouve> TableEmbarquee::ouvrir(const std::string& cle) cons
             cache = std::move(contenu);
         }
         octets = cache;
+        // Le type dépend de la clé et des octets, tous deux fixes : calculé une fois par clé.
+        auto& type = types_[cle];
+        if (type.empty()) type = typeContenu(cle, *octets);
+        return FichierTrouve{cle, type, std::move(octets)};
     }
-    return FichierTrouve{cle, typeContenu(cle, *octets), std::move(octets)};
 }
 
 std::optional<FichierTrouve> TableEmbarquee::chercher(std::string_view chemin) const {
     const std::string cle = "/" + normaliserCheminEmbarque(chemin);
-    for (const std::string& candidat : {cle, cle + ".html", cle + "/index.html", std::string("/index.html")}) {
-        if (auto fichier = ouvrir(candidat)) return fichier;
+    // Candidats essayés dans l'ordre, chacun construit seulement si le précédent manque (chaque requête passe ici).
+    if (auto fichier = ouvrir(cle)) return fichier;
+    for (const std::string_view suffixe : {std::string_view(".html"), std::string_view("/index.html")}) {
+        if (auto fichier = ouvrir(cle + std::string(suffixe))) return fichier;
     }
-    return std::nullopt;
+    return ouvrir("/index.html");
 }
 
 const TableEmbarquee& tableEmbarquee() {

@@ -37,6 +37,7 @@ private:
     // Décompressé une seule fois par contenu (deux clés peuvent partager les mêmes octets).
     mutable std::mutex verrou_;
     mutable std::map<const char*, std::shared_ptr<const std::string>> decompresses_;
+    mutable std::map<std::string, std::string, std::less<>> types_;
 };
 
 // La table compilée dans le binaire.

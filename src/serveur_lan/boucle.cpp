@@ -1,5 +1,6 @@
 #include "boucle.h"
 
+#include "contenu_noyau.h"
 #include "limites.h"
 
 #include <algorithm>
@@ -38,6 +39,7 @@ struct Connexion {
     EnteteAnalysee entete;
     std::string tete_reponse;
     std::vector<Morceau> corps_reponse;
+    std::shared_ptr<const ContenuNoyau> noyau;  // corps envoyé par sendfile après la tête
     std::size_t envoye = 0;
     std::size_t total = 0;
     bool attend_ecriture = false;
@@ -264,6 +266,7 @@ private:
         const std::size_t taille = reponse.tailleCorps();
         c.tete_reponse = construireTete(reponse.statut, reponse.type, taille);
         c.corps_reponse = std::move(reponse.corps);
+        c.noyau = std::move(reponse.noyau);
         c.total = c.tete_reponse.size() + taille;
         c.envoye = 0;
         c.phase = Phase::Ecriture;
@@ -276,9 +279,15 @@ private:
         std::vector<std::string_view> morceaux;
         morceaux.reserve(c.corps_reponse.size() + 1);
         morceaux.emplace_back(c.tete_reponse);
-        for (const auto& m : c.corps_reponse) morceaux.emplace_back(*m);
+        if (!c.noyau) {
+            for (const auto& m : c.corps_reponse) morceaux.emplace_back(*m);
+        }
+        const std::size_t tete = c.tete_reponse.size();
         for (;;) {
-            const ssize_t n = envoyerDepuis(c.socket.fd(), morceaux, c.envoye);
+            // Avec une copie du noyau : la tête d'abord (annonçant la suite), puis le corps par sendfile.
+            const ssize_t n = c.noyau && c.envoye >= tete
+                                  ? envoyerFichierDepuis(c.socket.fd(), c.noyau->fd(), c.envoye - tete, c.total - c.envoye)
+                                  : envoyerDepuis(c.socket.fd(), morceaux, c.envoye, c.noyau != nullptr);
             if (n < 0) return fermer(it);
             if (n == 0) {
                 if (!c.attend_ecriture) {

@@ -26,6 +26,9 @@ inline constexpr std::chrono::seconds DELAI_RECEPTION_REQUETE{DELAI_SOCKET_SECON
 // Une écriture sans aucun progrès pendant ce délai ferme la connexion.
 inline constexpr std::chrono::seconds DELAI_ECRITURE{DELAI_SOCKET_SECONDES};
 
+// À partir de cette taille, un fichier servi part par le noyau (sendfile) plutôt que par une copie à chaque requête.
+inline constexpr std::size_t TAILLE_MIN_ENVOI_NOYAU = 16384;
+
 // Connexions ouvertes en même temps, toutes boucles confondues ; au-delà, les suivantes attendent dans la file du noyau.
 inline constexpr std::size_t NB_MAX_CONNEXIONS = 512;
 // Descripteurs laissés au reste du processus (fichiers du bureau, fenêtre) : au plus ceci, au plus la moitié de la limite.

@@ -11,6 +11,8 @@
 
 namespace kaloma {
 
+class ContenuNoyau;
+
 inline constexpr std::string_view TYPE_JSON = "application/json; charset=utf-8";
 inline constexpr std::string_view TYPE_TEXTE = "text/plain";
 inline constexpr std::string_view TYPE_HTML = "text/html; charset=utf-8";
@@ -21,6 +23,8 @@ struct Reponse {
     std::uint16_t statut = 200;
     std::string type;
     std::vector<Morceau> corps;
+    // Quand présent : le même corps (un seul morceau), que la boucle fait envoyer par le noyau.
+    std::shared_ptr<const ContenuNoyau> noyau;
 
     static Reponse texte(std::uint16_t statut, std::string_view type, std::string corps);
     std::size_t tailleCorps() const;

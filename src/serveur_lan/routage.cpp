@@ -1,5 +1,6 @@
 #include "routage.h"
 
+#include "limites.h"
 #include "utf8.h"
 
 #include <array>
@@ -89,8 +90,16 @@ Reponse Routeur::servirStatique(std::string_view chemin) const {
     if (!fichier || !fichier->octets) return introuvable();
     Reponse r;
     r.type = std::move(fichier->type_contenu);
+    if (fichier->octets->size() >= TAILLE_MIN_ENVOI_NOYAU) r.noyau = contenuNoyau(fichier->chemin, fichier->octets);
     r.corps.push_back(std::move(fichier->octets));
     return r;
+}
+
+std::shared_ptr<const ContenuNoyau> Routeur::contenuNoyau(const std::string& chemin, const Morceau& octets) const {
+    std::lock_guard verrou(verrou_noyau_);
+    auto& garde = noyaux_[chemin];
+    if (!garde || garde->octets() != octets) garde = ContenuNoyau::creer(octets);
+    return garde;
 }
 
 Reponse Routeur::servirPage() const {

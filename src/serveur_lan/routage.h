@@ -1,11 +1,13 @@
 #pragma once
 // Table de routage du serveur local et service des fichiers du client.
 
+#include "contenu_noyau.h"
 #include "fichiers_embarques.h"
 #include "reponse.h"
 #include "requete.h"
 
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -36,6 +38,8 @@ public:
 
 private:
     Reponse servirPage() const;
+    // La copie du noyau d'un gros fichier, faite à la première demande puis gardée tant que la table rend les mêmes octets.
+    std::shared_ptr<const ContenuNoyau> contenuNoyau(const std::string& chemin, const Morceau& octets) const;
 
     FonctionRecherche chercher_;
     GestionnaireApi api_;
@@ -44,6 +48,8 @@ private:
     mutable const std::string* source_page_ = nullptr;
     mutable Morceau page_source_gardee_;
     mutable Morceau page_marquee_;
+    mutable std::mutex verrou_noyau_;
+    mutable std::map<std::string, std::shared_ptr<const ContenuNoyau>, std::less<>> noyaux_;
 };
 
 }  // namespace kaloma

@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -147,7 +148,7 @@ int accepterConnexionNonBloquante(int ecoute) {
     }
 }
 
-ssize_t envoyerDepuis(int fd, std::span<const std::string_view> morceaux, std::size_t deja) {
+ssize_t envoyerDepuis(int fd, std::span<const std::string_view> morceaux, std::size_t deja, bool suite) {
     std::vector<iovec> vecteurs;
     vecteurs.reserve(morceaux.size());
     for (const auto m : morceaux) {
@@ -163,10 +164,23 @@ ssize_t envoyerDepuis(int fd, std::span<const std::string_view> morceaux, std::s
     message.msg_iov = vecteurs.data();
     message.msg_iovlen = std::min<std::size_t>(vecteurs.size(), IOV_MAX);
     for (;;) {
-        const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT | (suite ? MSG_MORE : 0));
         if (n >= 0) return n;
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+        return -1;
+    }
+}
+
+ssize_t envoyerFichierDepuis(int socket, int fd, std::size_t position, std::size_t reste) {
+    if (reste == 0) return 0;
+    auto decalage = static_cast<off_t>(position);
+    for (;;) {
+        const ssize_t n = ::sendfile(socket, fd, &decalage, reste);
+        if (n > 0) return n;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+        // 0 avec des octets restants : le fichier est plus court qu'annoncé, la réponse ne peut pas finir.
         return -1;
     }
 }

@@ -61,8 +61,11 @@ bool envoyerTout(int fd, std::span<const std::string_view> morceaux);
 // Connexion acceptée en mode non bloquant (fermée à l'exec) ; sinon -errno.
 int accepterConnexionNonBloquante(int ecoute);
 // Envoie ce que la socket non bloquante accepte à partir de l'octet `deja` de la suite des morceaux.
+// Octets envoyés (0 si la socket est pleine), -1 sur erreur. `suite` : d'autres octets suivent aussitôt (MSG_MORE).
+ssize_t envoyerDepuis(int fd, std::span<const std::string_view> morceaux, std::size_t deja, bool suite = false);
+// Envoie par sendfile ce que la socket accepte de `reste` octets du fichier `fd` à partir de `position`.
 // Octets envoyés (0 si la socket est pleine), -1 sur erreur.
-ssize_t envoyerDepuis(int fd, std::span<const std::string_view> morceaux, std::size_t deja);
+ssize_t envoyerFichierDepuis(int socket, int fd, std::size_t position, std::size_t reste);
 // Vide sans attendre ce qui reste à lire, pour que la fermeture n'envoie pas de RST avant la réponse.
 void viderEntree(int fd);
 

@@ -5,8 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <array>
+#include <future>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
 using namespace kaloma;
 using namespace kaloma::tests;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -64,4 +73,66 @@ TEST(Routage, ApiRecoitCorpsJetonEtRequete) {
     EXPECT_EQ(j["requete"], "a=%20b");
     // Le chemin est comparé une fois décodé.
     EXPECT_EQ(requeter(s.port, "GET", "/api/wifi/%69nfo").json()["route"], static_cast<int>(RouteApi::Info));
+}
+
+namespace {
+
+int connecterAvecPetitTampon(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    // Petit tampon de réception : le serveur trouve la socket pleine et doit reprendre au bon octet.
+    const int taille = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &taille, sizeof taille);
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_port = htons(port);
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+// Un gros fichier part par le noyau : mêmes octets pour un lecteur rapide, un lecteur lent et huit à la fois.
+TEST(Routage, GrosFichierIntactQuelQueSoitLeLecteur) {
+    ServeurDeTest s;
+    const auto rapide = requeter(s.port, "GET", "/assets/gros.js");
+    ASSERT_EQ(rapide.statut, 200);
+    EXPECT_NE(rapide.tete.find("\r\nContent-Length: " + std::to_string(grosScript().size()) + "\r\n"), std::string::npos);
+    EXPECT_EQ(rapide.corps, grosScript());
+
+    const int lent = connecterAvecPetitTampon(s.port);
+    ASSERT_GE(lent, 0);
+    const std::string requete = "GET /assets/gros.js HTTP/1.1\r\nHost: x\r\n\r\n";
+    ASSERT_EQ(::send(lent, requete.data(), requete.size(), MSG_NOSIGNAL), static_cast<ssize_t>(requete.size()));
+    std::string brute;
+    std::array<char, 2048> tampon{};
+    for (int tour = 0;; ++tour) {
+        const ssize_t n = ::recv(lent, tampon.data(), tampon.size(), 0);
+        if (n <= 0) break;
+        brute.append(tampon.data(), static_cast<std::size_t>(n));
+        if (tour % 8 == 0) std::this_thread::sleep_for(1ms);
+    }
+    ::close(lent);
+    EXPECT_EQ(analyserReponse(brute).corps, grosScript());
+
+    std::vector<std::future<std::string>> lectures;
+    for (int i = 0; i < 8; ++i) {
+        lectures.push_back(std::async(std::launch::async, [&s] { return requeter(s.port, "GET", "/assets/gros.js").corps; }));
+    }
+    for (auto& l : lectures) EXPECT_EQ(l.get(), grosScript());
+}
+
+TEST(Routage, CopieDuNoyauScelleeEnLecture) {
+    const auto octets = std::make_shared<const std::string>(grosScript());
+    const auto contenu = ContenuNoyau::creer(octets);
+    ASSERT_NE(contenu, nullptr);
+    std::string relu(octets->size(), '\0');
+    ASSERT_EQ(::pread(contenu->fd(), relu.data(), relu.size(), 0), static_cast<ssize_t>(relu.size()));
+    EXPECT_EQ(relu, *octets);
+    // Personne ne peut plus changer ce qui part sur le réseau.
+    EXPECT_EQ(::pwrite(contenu->fd(), "x", 1, 0), -1);
+    EXPECT_NE(::ftruncate(contenu->fd(), 1), 0);
 }

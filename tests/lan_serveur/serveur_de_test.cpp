@@ -10,17 +10,28 @@ namespace kaloma::tests {
 
 namespace {
 
-const std::map<std::string, std::pair<std::string, std::string>, std::less<>>& petiteTable() {
-    static const std::map<std::string, std::pair<std::string, std::string>, std::less<>> table{
-        {"index.html", {"text/html; charset=utf-8", PAGE_TEST}},
-        {"assets/app.js", {"text/javascript", "console.log(1);"}},
-        {"icones/mode-clair.svg", {"image/svg+xml", "<svg/>"}},
-        {"a b.js", {"text/javascript", "// a b"}},
+// Comme la table embarquée : les mêmes octets partagés d'une requête à l'autre.
+const std::map<std::string, std::pair<std::string, Morceau>, std::less<>>& petiteTable() {
+    static const std::map<std::string, std::pair<std::string, Morceau>, std::less<>> table{
+        {"index.html", {"text/html; charset=utf-8", std::make_shared<const std::string>(PAGE_TEST)}},
+        {"assets/app.js", {"text/javascript", std::make_shared<const std::string>("console.log(1);")}},
+        {"icones/mode-clair.svg", {"image/svg+xml", std::make_shared<const std::string>("<svg/>")}},
+        {"a b.js", {"text/javascript", std::make_shared<const std::string>("// a b")}},
+        {"assets/gros.js", {"text/javascript", std::make_shared<const std::string>(grosScript())}},
     };
     return table;
 }
 
 }  // namespace
+
+const std::string& grosScript() {
+    static const std::string texte = [] {
+        std::string t;
+        for (int i = 0; t.size() < 6000000; ++i) t += "console.log(" + std::to_string(i) + ", 'é');\n";
+        return t;
+    }();
+    return texte;
+}
 
 // Même règle de recherche que la table embarquée, en miniature.
 std::optional<FichierTrouve> chercherDansPetiteTable(std::string_view chemin) {
@@ -30,7 +41,7 @@ std::optional<FichierTrouve> chercherDansPetiteTable(std::string_view chemin) {
     if (cle.empty()) cle = "index.html";
     for (const std::string& essai : {cle, cle + ".html", cle + "/index.html", std::string("index.html")}) {
         if (const auto it = petiteTable().find(essai); it != petiteTable().end()) {
-            return FichierTrouve{"/" + essai, it->second.first, std::make_shared<const std::string>(it->second.second)};
+            return FichierTrouve{"/" + essai, it->second.first, it->second.second};
         }
     }
     return std::nullopt;

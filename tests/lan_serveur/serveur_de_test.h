@@ -9,6 +9,9 @@
 namespace kaloma::tests {
 
 inline const std::string PAGE_TEST = "<html><head><title>t</title></head><body>ok</body></html>";
+// Plus gros que le tampon d'envoi maximal du noyau (4 Mo) : un lecteur lent force des envois partiels.
+// Chaque ligne porte son numéro : un décalage faux se voit.
+const std::string& grosScript();
 
 std::optional<FichierTrouve> chercherDansPetiteTable(std::string_view chemin);
 
