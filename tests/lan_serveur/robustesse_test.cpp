@@ -19,6 +19,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Sous ThreadSanitizer tout va 5 à 15 fois plus lentement : la borne garde son sens (pas d'attente du délai de 5 s).
+#if defined(__SANITIZE_THREAD__)
+constexpr auto BORNE_SERVICE = 3s;
+#else
+constexpr auto BORNE_SERVICE = 1s;
+#endif
+
 std::string corpsRecuParApi(std::uint16_t port, const std::string& brute, bool fermer_ecriture) {
     const auto r = analyserReponse(echanger(port, brute, fermer_ecriture).value_or(""));
     EXPECT_EQ(r.statut, 200) << brute.substr(0, 80);
@@ -151,7 +158,7 @@ TEST(Robustesse, SoixanteQuatreClientsMuetsNeBloquentPersonne) {
         EXPECT_EQ(requeter(s.port, "GET", "/assets/app.js").statut, 200);
         EXPECT_EQ(requeter(s.port, "POST", "/api/wifi/login", "{}").statut, 200);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - debut, 1s);
+    EXPECT_LT(std::chrono::steady_clock::now() - debut, BORNE_SERVICE);
     for (const int fd : muets) ::close(fd);
 }
 
