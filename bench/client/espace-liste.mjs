@@ -3,23 +3,10 @@
 // Usage : (cd client && npm run build) puis `node bench/client/espace-liste.mjs [répétitions] [fiches]`.
 // Croissance : `bench/client/croissance.sh` lance 1 000, 10 000 et 50 000 fiches.
 // Base de comparaison, mesurée dans la même session : getAll IndexedDB brut + tableau HTML statique de toutes les lignes.
-import { arrondi, entrerCommeProprietaire, mediane, ouvrirNavigateur, tasUtilise } from './outils.mjs';
+import { OUTILS_PAGE, arrondi, entrerCommeProprietaire, mediane, mesurerTourEspace, ouvrirNavigateur, tasUtilise } from './outils.mjs';
 
 const REPETITIONS = Number(process.argv[2] ?? 7);
 const NB_FICHES = Number(process.argv[3] ?? 10_000);
-
-// Dans la page : attendre que la condition soit vraie, puis la peinture de l'image suivante.
-const OUTILS_PAGE = `
-  window.__attendre = (condition) => new Promise((ok) => {
-    const tour = () => (condition() ? requestAnimationFrame(() => setTimeout(ok, 0)) : requestAnimationFrame(tour));
-    tour();
-  });
-  window.__saisir = (el, valeur) => {
-    const proto = el instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
-    Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, valeur);
-    el.dispatchEvent(new Event(el instanceof HTMLSelectElement ? 'change' : 'input', { bubbles: true }));
-  };
-`;
 
 async function main() {
   const nav = await ouvrirNavigateur();
@@ -118,55 +105,8 @@ async function main() {
         }, [bouton, NB_FICHES]),
       );
 
-      // Une frappe dans la recherche : un caractère ajouté à un texte vide (toutes les fiches restent), puis
-      // un caractère qui resserre « patiente b » en « patiente b. », puis le retour au texte vide.
-      // React applique une saisie de façon synchrone : l'image suivante montre déjà la liste à jour.
-      for (const [avant, apres] of [['', 'e'], ['patiente b', 'patiente b.'], ['e', '']]) {
-        mesures.frappe.push(
-          await page.evaluate(
-            async ([a, v]) => {
-              const champ = document.querySelector('input[type=search]');
-              if (champ.value !== a) {
-                window.__saisir(champ, a);
-                await window.__attendre(() => true);
-              }
-              const debut = performance.now();
-              window.__saisir(champ, v);
-              await window.__attendre(() => true);
-              return performance.now() - debut;
-            },
-            [avant, apres],
-          ),
-        );
-      }
-
-      // Un clic de tri sur une colonne texte (croissant puis décroissant).
-      for (let t = 0; t < 2; t++) {
-        mesures.tri.push(
-          await page.evaluate(async () => {
-            const entete = [...document.querySelectorAll('.kaloma-entete-tri')].find((b) => b.textContent.startsWith('Initiales'));
-            const avant = entete.textContent;
-            const debut = performance.now();
-            entete.click();
-            await window.__attendre(() => entete.textContent !== avant);
-            return performance.now() - debut;
-          }),
-        );
-      }
-
-      // Un changement du filtre de statut (vers une option, puis retour à « Tous »).
-      for (const valeur of ['Transférée', 'TOUS']) {
-        mesures.filtre.push(
-          await page.evaluate(async (v) => {
-            const filtre = document.querySelector('select[aria-label="Filtrer par statut"]');
-            const avant = document.querySelector('.kaloma-espace-compteur').textContent;
-            const debut = performance.now();
-            window.__saisir(filtre, v);
-            await window.__attendre(() => document.querySelector('.kaloma-espace-compteur').textContent !== avant);
-            return performance.now() - debut;
-          }, valeur),
-        );
-      }
+      // Frappes dans la recherche, clics de tri, changements du filtre de statut.
+      await mesurerTourEspace(page, mesures);
 
       // Retour au tableau de bord pour la prochaine ouverture.
       await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: /Accueil/ }).first().click();

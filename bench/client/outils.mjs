@@ -89,3 +89,64 @@ export async function tasUtilise(contexte, page) {
   const { usedSize } = await cdp.send('Runtime.getHeapUsage');
   return arrondi(usedSize / 1024 / 1024);
 }
+
+// Dans la page : attendre que la condition soit vraie, puis la peinture de l'image suivante ; saisir comme au clavier.
+export const OUTILS_PAGE = `
+  window.__attendre = (condition) => new Promise((ok) => {
+    const tour = () => (condition() ? requestAnimationFrame(() => setTimeout(ok, 0)) : requestAnimationFrame(tour));
+    tour();
+  });
+  window.__saisir = (el, valeur) => {
+    const proto = el instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
+    Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, valeur);
+    el.dispatchEvent(new Event(el instanceof HTMLSelectElement ? 'change' : 'input', { bubbles: true }));
+  };
+`;
+
+/**
+ * Un tour de mesures de l'espace ouvert (liste du premier module) : trois frappes dans la recherche (un caractère ajouté
+ * à un texte vide, « patiente b » resserré en « patiente b. », retour au vide), deux clics de tri sur une colonne texte,
+ * deux changements du filtre de statut. Les durées vont dans `mesures.frappe`, `mesures.tri`, `mesures.filtre`.
+ * `page.evaluate(fonction, argument)` : Playwright, ou un adaptateur WebDriver ; OUTILS_PAGE doit être installé.
+ */
+export async function mesurerTourEspace(page, mesures) {
+  for (const [avant, apres] of [['', 'e'], ['patiente b', 'patiente b.'], ['e', '']]) {
+    mesures.frappe.push(
+      await page.evaluate(async ([a, v]) => {
+        const champ = document.querySelector('input[type=search]');
+        if (champ.value !== a) {
+          window.__saisir(champ, a);
+          await window.__attendre(() => true);
+        }
+        const debut = performance.now();
+        window.__saisir(champ, v);
+        await window.__attendre(() => true);
+        return performance.now() - debut;
+      }, [avant, apres]),
+    );
+  }
+  for (let t = 0; t < 2; t++) {
+    mesures.tri.push(
+      await page.evaluate(async () => {
+        const entete = [...document.querySelectorAll('.kaloma-entete-tri')].find((b) => b.textContent.startsWith('Initiales'));
+        const avant = entete.textContent;
+        const debut = performance.now();
+        entete.click();
+        await window.__attendre(() => entete.textContent !== avant);
+        return performance.now() - debut;
+      }),
+    );
+  }
+  for (const valeur of ['Transférée', 'TOUS']) {
+    mesures.filtre.push(
+      await page.evaluate(async (v) => {
+        const filtre = document.querySelector('select[aria-label="Filtrer par statut"]');
+        const avant = document.querySelector('.kaloma-espace-compteur').textContent;
+        const debut = performance.now();
+        window.__saisir(filtre, v);
+        await window.__attendre(() => document.querySelector('.kaloma-espace-compteur').textContent !== avant);
+        return performance.now() - debut;
+      }, valeur),
+    );
+  }
+}

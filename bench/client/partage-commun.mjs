@@ -1,6 +1,7 @@
 // Pièces communes des bancs du partage (Chromium et vraie fenêtre) : fiches semées, outils de la page, mesures de l'espace.
 // Tout ce qui s'exécute dans la page passe par `page.evaluate(fonction, argument)` : Playwright, ou l'adaptateur WebDriver.
-import { arrondi, mediane } from './outils.mjs';
+import { pbkdf2Sync, randomBytes } from 'node:crypto';
+import { arrondi, mediane, mesurerTourEspace } from './outils.mjs';
 
 /** 10 000 fiches réparties sur les cinq modules (6 000 dans le premier). */
 export const REPARTITION = { dossiers_meres_ptme: 6000, suivi_arv_grossesse: 1000, accouchement_prophylaxie: 1000, depistage_pcr_nourrisson: 1000, observance_visites_communaute: 1000 };
@@ -31,61 +32,23 @@ export async function semerFiches(repartition) {
   base.close();
 }
 
-export const OUTILS_PAGE = `
-  window.__attendre = (condition) => new Promise((ok) => {
-    const tour = () => (condition() ? requestAnimationFrame(() => setTimeout(ok, 0)) : requestAnimationFrame(tour));
-    tour();
-  });
-  window.__saisir = (el, valeur) => {
-    const proto = el instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
-    Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, valeur);
-    el.dispatchEvent(new Event(el instanceof HTMLSelectElement ? 'change' : 'input', { bubbles: true }));
-  };
-`;
-
 export async function mesurerEspace(page) {
   const r = { frappe: [], tri: [], filtre: [] };
-  for (let k = 0; k < 3; k++) {
-    for (const [avant, apres] of [['', 'e'], ['patiente b', 'patiente b.'], ['e', '']]) {
-      r.frappe.push(
-        await page.evaluate(async ([a, v]) => {
-          const champ = document.querySelector('input[type=search]');
-          if (champ.value !== a) {
-            window.__saisir(champ, a);
-            await window.__attendre(() => true);
-          }
-          const debut = performance.now();
-          window.__saisir(champ, v);
-          await window.__attendre(() => true);
-          return performance.now() - debut;
-        }, [avant, apres]),
-      );
-    }
-    for (let t = 0; t < 2; t++) {
-      r.tri.push(
-        await page.evaluate(async () => {
-          const entete = [...document.querySelectorAll('.kaloma-entete-tri')].find((b) => b.textContent.startsWith('Initiales'));
-          const avant = entete.textContent;
-          const debut = performance.now();
-          entete.click();
-          await window.__attendre(() => entete.textContent !== avant);
-          return performance.now() - debut;
-        }),
-      );
-    }
-    for (const valeur of ['Transférée', 'TOUS']) {
-      r.filtre.push(
-        await page.evaluate(async (v) => {
-          const filtre = document.querySelector('select[aria-label="Filtrer par statut"]');
-          const avant = document.querySelector('.kaloma-espace-compteur').textContent;
-          const debut = performance.now();
-          window.__saisir(filtre, v);
-          await window.__attendre(() => document.querySelector('.kaloma-espace-compteur').textContent !== avant);
-          return performance.now() - debut;
-        }, valeur),
-      );
-    }
-  }
+  for (let k = 0; k < 3; k++) await mesurerTourEspace(page, r);
   return { frappe: arrondi(mediane(r.frappe)), tri: arrondi(mediane(r.tri)), filtre: arrondi(mediane(r.filtre)), frappeMax: arrondi(Math.max(...r.frappe)) };
 }
 
+/**
+ * Le collaborateur « banc » (PIN 123456, mot de passe « motdepasse ») se connecte au serveur du poste et change ses
+ * secrets comme à la première connexion. Rend `post(chemin, corps, jeton)` et le jeton de session.
+ */
+export async function connecterCollaborateur(base) {
+  const post = async (chemin, corps, jeton) =>
+    (await fetch(base + chemin, { method: 'POST', headers: { 'Content-Type': 'application/json', ...(jeton ? { Authorization: `Bearer ${jeton}` } : {}) }, body: JSON.stringify(corps) })).json();
+  const sel = (await (await fetch(`${base}/api/wifi/salt?identifiant=banc`)).json()).sel_hex;
+  const h = (s, x) => pbkdf2Sync(s, Buffer.from(x, 'hex'), 600000, 32, 'sha256').toString('hex');
+  const ns = randomBytes(16).toString('hex');
+  const { token } = await post('/api/wifi/login', { identifiant: 'banc', pin_hash_hex: h('123456', sel), mot_de_passe_hash_hex: h('motdepasse', sel), nouveau_sel_hex: ns, nouveau_pin_hash_hex: h('654321', ns), nouveau_mdp_hash_hex: h('motdepasse2', ns), device_label: 'Banc' });
+  if (!token) throw new Error('connexion du collaborateur refusée');
+  return { post, token };
+}

@@ -4,15 +4,15 @@
 // une sonde dans la page relance une minuterie de 0 ms et cumule les retards au-delà de 4 ms (la minuterie
 // ne peut pas tourner pendant qu'une tâche occupe le fil) ; la plus longue attente approche la plus longue tâche.
 // Usage : ./scripts/construire.sh && dbus-run-session -- xvfb-run -a -s "-screen 0 1440x900x24" node bench/client/partage-fenetre.mjs [fenêtres]
-import { pbkdf2Sync, randomBytes, randomUUID } from 'node:crypto';
+import { randomUUID } from 'node:crypto';
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parcours } from '../../tests/hote_fenetre/parcours.mjs';
 import { demarrerPilote, ouvrirSession } from '../../tests/hote_fenetre/webdriver.mjs';
-import { arrondi, mediane } from './outils.mjs';
-import { OUTILS_PAGE, REPARTITION, mesurerEspace, semerFiches } from './partage-commun.mjs';
+import { OUTILS_PAGE, arrondi, mediane } from './outils.mjs';
+import { REPARTITION, connecterCollaborateur, mesurerEspace, semerFiches } from './partage-commun.mjs';
 
 const FENETRES = Number(process.argv[2] ?? 6);
 const TABLE_MODIFIEE = process.env.KALOMA_BANC_TABLE ?? 'dossiers_meres_ptme';
@@ -108,13 +108,7 @@ async function main() {
     await u.cliquer('Activer le partage Wi-Fi local');
     const actif = await u.attendreTexte(/Actif · http:\/\/[^\s]+:(\d+)/, 120_000);
     const base = `http://127.0.0.1:${actif.match(/:(\d+)$/)[1]}`;
-    const post = async (chemin, corps, jeton) =>
-      (await fetch(base + chemin, { method: 'POST', headers: { 'Content-Type': 'application/json', ...(jeton ? { Authorization: `Bearer ${jeton}` } : {}) }, body: JSON.stringify(corps) })).json();
-    const sel = (await (await fetch(`${base}/api/wifi/salt?identifiant=banc`)).json()).sel_hex;
-    const h = (s, x) => pbkdf2Sync(s, Buffer.from(x, 'hex'), 600000, 32, 'sha256').toString('hex');
-    const ns = randomBytes(16).toString('hex');
-    const { token } = await post('/api/wifi/login', { identifiant: 'banc', pin_hash_hex: h('123456', sel), mot_de_passe_hash_hex: h('motdepasse', sel), nouveau_sel_hex: ns, nouveau_pin_hash_hex: h('654321', ns), nouveau_mdp_hash_hex: h('motdepasse2', ns), device_label: 'Banc' });
-    if (!token) throw new Error('connexion du collaborateur refusée');
+    const { post, token } = await connecterCollaborateur(base);
     await attendre(5000);
 
     await ouvrirModule1();

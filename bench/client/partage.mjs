@@ -6,15 +6,15 @@
 // Usage : (cd client && npm run build) && ./scripts/construire.sh && node bench/client/partage.mjs [fenêtres]
 // KALOMA_BANC_TABLE : table modifiée ; KALOMA_BANC_PROFIL=1 : profil JS d'un cycle ; KALOMA_BANC_DETAIL=1 : détail de la plus longue tâche.
 import { spawn } from 'node:child_process';
-import { pbkdf2Sync, randomBytes, randomUUID } from 'node:crypto';
+import { randomUUID } from 'node:crypto';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { createServer } from 'node:http';
 import { fileURLToPath } from 'node:url';
-import { arrondi, entrerCommeProprietaire, mediane, ouvrirNavigateur } from './outils.mjs';
-import { OUTILS_PAGE, REPARTITION, mesurerEspace, semerFiches } from './partage-commun.mjs';
+import { OUTILS_PAGE, arrondi, entrerCommeProprietaire, mediane, ouvrirNavigateur } from './outils.mjs';
+import { REPARTITION, connecterCollaborateur, mesurerEspace, semerFiches } from './partage-commun.mjs';
 
 const FENETRES = Number(process.argv[2] ?? 6);
 // « message » (défaut) : clonage structuré vers un worker qui transporte, comme le postMessage de la fenêtre ;
@@ -192,12 +192,7 @@ async function main() {
     await page.getByText(/^Actif · /).waitFor({ timeout: 60_000 });
     const etat = JSON.parse(await hote.appeler('etat_serveur_wifi', {}));
     const base = `http://127.0.0.1:${etat.port}`;
-    const post = async (chemin, corps, jeton) =>
-      (await fetch(base + chemin, { method: 'POST', headers: { 'Content-Type': 'application/json', ...(jeton ? { Authorization: `Bearer ${jeton}` } : {}) }, body: JSON.stringify(corps) })).json();
-    const sel = (await (await fetch(`${base}/api/wifi/salt?identifiant=banc`)).json()).sel_hex;
-    const h = (s, x) => pbkdf2Sync(s, Buffer.from(x, 'hex'), 600000, 32, 'sha256').toString('hex');
-    const ns = randomBytes(16).toString('hex');
-    const { token } = await post('/api/wifi/login', { identifiant: 'banc', pin_hash_hex: h('123456', sel), mot_de_passe_hash_hex: h('motdepasse', sel), nouveau_sel_hex: ns, nouveau_pin_hash_hex: h('654321', ns), nouveau_mdp_hash_hex: h('motdepasse2', ns), device_label: 'Banc' });
+    const { post, token } = await connecterCollaborateur(base);
     await page.waitForTimeout(5000);
 
     // Partage actif, espace ouvert : cycles sans rien à tirer.

@@ -11,8 +11,11 @@ namespace kaloma::tests {
 
 namespace {
 
-int connecter(std::uint16_t port) {
+}  // namespace
+
+int connecterBrut(std::uint16_t port, int tampon_reception) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (tampon_reception > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &tampon_reception, sizeof tampon_reception);
     sockaddr_in adresse{};
     adresse.sin_family = AF_INET;
     adresse.sin_port = htons(port);
@@ -23,6 +26,8 @@ int connecter(std::uint16_t port) {
     }
     return fd;
 }
+
+namespace {
 
 bool portDisponible(std::uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -39,7 +44,7 @@ bool portDisponible(std::uint16_t port) {
 
 std::optional<std::string> echanger(std::uint16_t port, const std::string& octets, bool fermer_ecriture,
                                     std::chrono::milliseconds delai) {
-    const int fd = connecter(port);
+    const int fd = connecterBrut(port);
     if (fd < 0) return std::nullopt;
     std::size_t envoye = 0;
     while (envoye < octets.size()) {

@@ -10,6 +10,10 @@
 
 namespace kaloma::tests {
 
+// Connexion TCP à la boucle locale, rien d'envoyé ; -1 si refusée. `tampon_reception` > 0 : SO_RCVBUF fixé avant la
+// connexion (un petit tampon fait un lecteur lent).
+int connecterBrut(std::uint16_t port, int tampon_reception = 0);
+
 // Envoie des octets bruts, ferme éventuellement le sens d'écriture, lit jusqu'à la fermeture.
 // Rend ce qui a été reçu (vide : fermé sans réponse) ; rien si la connexion est refusée.
 std::optional<std::string> echanger(std::uint16_t port, const std::string& octets, bool fermer_ecriture = false,

@@ -47,19 +47,6 @@ std::uint16_t demarrer(ProcessusHote& hote) {
     return statut["port"].get<std::uint16_t>();
 }
 
-int connecterMuet(std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in adresse{};
-    adresse.sin_family = AF_INET;
-    adresse.sin_port = htons(port);
-    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 std::string imbrique(std::size_t profondeur, const std::string& ouvrant, const std::string& fermant) {
     std::string texte;
     texte.reserve(profondeur * (ouvrant.size() + fermant.size()));
@@ -130,7 +117,7 @@ TEST(Durcissement, ConnexionsMuettesEnMasseNEpuisentPasLesDescripteurs) {
 
     std::vector<int> muets;
     for (int i = 0; i < 400; ++i) {
-        const int fd = connecterMuet(port);
+        const int fd = connecterBrut(port);
         if (fd >= 0) muets.push_back(fd);
     }
     std::this_thread::sleep_for(500ms);  // laisser la boucle accepter tout ce qu'elle veut
@@ -157,8 +144,8 @@ TEST(Durcissement, FinDuProcessusRapideAvecUnClientConnecte) {
     ProcessusHote hote(donnees.chemin.string());
     const std::uint16_t port = demarrer(hote);
     // Un client muet et un client qui envoie une demi-tête restent connectés.
-    const int muet = connecterMuet(port);
-    const int lent = connecterMuet(port);
+    const int muet = connecterBrut(port);
+    const int lent = connecterBrut(port);
     ASSERT_GE(muet, 0);
     ASSERT_GE(lent, 0);
     ::send(lent, "GET / HT", 8, MSG_NOSIGNAL);

@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <future>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -97,15 +95,11 @@ TEST(Robustesse, DeuxCentsConnexionsSimultanees) {
 
 TEST(Robustesse, ClientMuetNeBloquePasLesAutres) {
     ServeurDeTest s;
-    const int muet = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in adresse{};
-    adresse.sin_family = AF_INET;
-    adresse.sin_port = htons(s.port);
-    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(muet, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse), 0);
+    const int muet = connecterBrut(s.port);
+    ASSERT_GE(muet, 0);
     // Un deuxième client qui envoie la moitié d'une tête puis se tait.
-    const int lent = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_EQ(::connect(lent, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse), 0);
+    const int lent = connecterBrut(s.port);
+    ASSERT_GE(lent, 0);
     ::send(lent, "GET / HT", 8, MSG_NOSIGNAL);
 
     const auto debut = std::chrono::steady_clock::now();
@@ -124,23 +118,6 @@ TEST(Robustesse, ClientMuetNeBloquePasLesAutres) {
     ::close(muet);
     ::close(lent);
 }
-
-namespace {
-
-int connecterBrut(std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in adresse{};
-    adresse.sin_family = AF_INET;
-    adresse.sin_port = htons(port);
-    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-}  // namespace
 
 TEST(Robustesse, SoixanteQuatreClientsMuetsNeBloquentPersonne) {
     ServeurDeTest s;

@@ -5,10 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <array>
 #include <future>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -75,26 +73,6 @@ TEST(Routage, ApiRecoitCorpsJetonEtRequete) {
     EXPECT_EQ(requeter(s.port, "GET", "/api/wifi/%69nfo").json()["route"], static_cast<int>(RouteApi::Info));
 }
 
-namespace {
-
-int connecterAvecPetitTampon(std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    // Petit tampon de réception : le serveur trouve la socket pleine et doit reprendre au bon octet.
-    const int taille = 4096;
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &taille, sizeof taille);
-    sockaddr_in adresse{};
-    adresse.sin_family = AF_INET;
-    adresse.sin_port = htons(port);
-    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-}  // namespace
-
 // Un gros fichier part par le noyau : mêmes octets pour un lecteur rapide, un lecteur lent et huit à la fois.
 TEST(Routage, GrosFichierIntactQuelQueSoitLeLecteur) {
     ServeurDeTest s;
@@ -103,7 +81,8 @@ TEST(Routage, GrosFichierIntactQuelQueSoitLeLecteur) {
     EXPECT_NE(rapide.tete.find("\r\nContent-Length: " + std::to_string(grosScript().size()) + "\r\n"), std::string::npos);
     EXPECT_EQ(rapide.corps, grosScript());
 
-    const int lent = connecterAvecPetitTampon(s.port);
+    // Petit tampon de réception : le serveur trouve la socket pleine et doit reprendre au bon octet.
+    const int lent = connecterBrut(s.port, 4096);
     ASSERT_GE(lent, 0);
     const std::string requete = "GET /assets/gros.js HTTP/1.1\r\nHost: x\r\n\r\n";
     ASSERT_EQ(::send(lent, requete.data(), requete.size(), MSG_NOSIGNAL), static_cast<ssize_t>(requete.size()));
