@@ -56,7 +56,8 @@ describe('module1 : création, modification, sortie et suppression', () => {
     await champ(page, 'quantite').fill('4');
     await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
     await expect.poll(() => message(page).textContent()).toBe('Enregistrement créé avec succès.');
-    expect(await compteur(page).textContent()).toBe('1 élément');
+    // La liste se recharge après le message : le compteur est attendu jusqu'à la fin du rechargement.
+    await expect.poll(() => compteur(page).textContent()).toBe('1 élément');
     expect(await lignes(page).count()).toBe(1);
     expect(await lignes(page).first().textContent()).toContain('10 000 FCFA');
     // Après une création réussie, le brouillon est effacé.
@@ -123,7 +124,7 @@ describe('module1 : création, modification, sortie et suppression', () => {
     );
     await dialogue.getByRole('button', { name: 'Confirmer la suppression' }).click();
     await expect.poll(() => message(page).textContent()).toBe('1 élément(s) supprimé(s) définitivement.');
-    expect(await compteur(page).textContent()).toBe('0 élément');
+    await expect.poll(() => compteur(page).textContent()).toBe('0 élément');
     await page.getByText('Aucun élément enregistré dans Dossiers mères inscrites en cohorte PTME et consultations prénatales.').waitFor();
     expect(erreursPage).toEqual([]);
   });
