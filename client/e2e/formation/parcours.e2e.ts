@@ -67,7 +67,8 @@ test('s’entraîner dans le module 1, réussir l’évaluation, télécharger l
   for (const [cle, valeur] of [['quantite', '2'], ['prix_unitaire', '1000'], ['montant_verse', '0']]) await champ(page, cle).fill(valeur);
   await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
   await expect.poll(() => message(page).textContent()).toBe('Enregistrement créé avec succès.');
-  expect(await compteur(page).textContent()).toBe('1 élément');
+  // La liste se recharge après le message.
+  await expect.poll(() => compteur(page).textContent()).toBe('1 élément');
 
   // Retour au mode opérationnel : la fiche d'entraînement n'y est pas.
   await bandeau(page).getByRole('button', { name: 'Revenir au mode opérationnel' }).click();
