@@ -11,16 +11,17 @@ const { chromium } = createRequire(join(RACINE_CLIENT, 'package.json'))('playwri
 const DIST = process.env.KALOMA_DIST ?? join(RACINE_CLIENT, 'dist');
 const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml', '.png': 'image/png' };
 
-export function servirDist() {
+/** Sert un dossier construit (par défaut client/dist) sur la boucle locale ; un chemin inconnu reçoit index.html. */
+export function servirDist(dossier = DIST) {
   const serveur = createServer(async (req, res) => {
     const chemin = decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname);
-    let fichier = normalize(join(DIST, chemin));
-    if (!fichier.startsWith(DIST) || chemin.endsWith('/')) fichier = join(DIST, 'index.html');
+    let fichier = normalize(join(dossier, chemin));
+    if (!fichier.startsWith(dossier) || chemin.endsWith('/')) fichier = join(dossier, 'index.html');
     let contenu;
     try {
       contenu = await readFile(fichier);
     } catch {
-      fichier = join(DIST, 'index.html');
+      fichier = join(dossier, 'index.html');
       contenu = await readFile(fichier);
     }
     res.writeHead(200, { 'Content-Type': TYPES[extname(fichier)] ?? 'application/octet-stream' });

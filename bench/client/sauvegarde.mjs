@@ -4,12 +4,12 @@
 // fichier remis par le téléchargement de la page. Mesures : durée hors dérivation de clé, dérivation,
 // pic du tas JS observé (après un ramassage forcé au départ de chaque mesure), plus longue tâche bloquante de la page, taille du fichier.
 // Usage : node bench/client/sauvegarde.mjs [passages=3]   (médianes ; les passages sont indépendants)
-import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
-import { mkdtemp, readFile, rm, stat } from 'node:fs/promises';
+import { mkdtemp, rm, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { dirname, extname, join, normalize, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { servirDist } from './outils.mjs';
 
 const ici = dirname(fileURLToPath(import.meta.url));
 const client = resolve(ici, '../../client');
@@ -19,25 +19,11 @@ const { chromium } = depuisClient('playwright-core');
 
 const PASSAGES = Number(process.argv[2] ?? 3);
 const CHROMIUM = process.env.KALOMA_CHROMIUM ?? '/usr/lib/chromium/chromium';
-const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css' };
 
 const sortie = await mkdtemp(join(tmpdir(), 'kaloma-bench-sauvegarde-'));
 await build({ configFile: join(client, 'e2e/sauvegarde/banc/vite.config.ts'), build: { outDir: sortie, emptyOutDir: true }, logLevel: 'error' });
 
-const serveur = createServer(async (req, res) => {
-  const chemin = new URL(req.url ?? '/', 'http://x').pathname;
-  let fichier = normalize(join(sortie, chemin === '/' ? 'index.html' : chemin));
-  if (!fichier.startsWith(sortie)) fichier = join(sortie, 'index.html');
-  try {
-    const contenu = await readFile(fichier);
-    res.writeHead(200, { 'Content-Type': TYPES[extname(fichier)] ?? 'application/octet-stream' });
-    res.end(contenu);
-  } catch {
-    res.writeHead(404);
-    res.end();
-  }
-});
-await new Promise((ok) => serveur.listen(0, '127.0.0.1', ok));
+const serveur = await servirDist(sortie);
 const url = `http://127.0.0.1:${serveur.address().port}/`;
 
 const mediane = (t) => {

@@ -2,12 +2,12 @@
 // Banc de mesure du stockage local dans le vrai Chromium (profil persistant : IndexedDB sur disque).
 // Mesures : 1 000 enregistrements un par un (enregistrerFiche), lecture d'une table de 10 000 fiches,
 // verifierJournal sur 10 000 entrées. Usage : node bench/client/stockage.mjs   (médianes en ms)
-import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { dirname, extname, join, normalize, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { servirDist } from './outils.mjs';
 
 const ici = dirname(fileURLToPath(import.meta.url));
 const client = resolve(ici, '../../client');
@@ -16,26 +16,12 @@ const { build } = await import(pathToFileURL(depuisClient.resolve('vite')).href)
 const { chromium } = depuisClient('playwright-core');
 
 const CHROMIUM = process.env.KALOMA_CHROMIUM ?? '/usr/lib/chromium/chromium';
-const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml' };
 
 const sortie = await mkdtemp(join(tmpdir(), 'kaloma-bench-banc-'));
 const profil = await mkdtemp(join(tmpdir(), 'kaloma-bench-profil-'));
 await build({ configFile: join(client, 'e2e/donnees/banc/vite.config.ts'), build: { outDir: sortie, emptyOutDir: true }, logLevel: 'error' });
 
-const serveur = createServer(async (req, res) => {
-  const chemin = new URL(req.url ?? '/', 'http://x').pathname;
-  let fichier = normalize(join(sortie, chemin === '/' ? 'index.html' : chemin));
-  if (!fichier.startsWith(sortie)) fichier = join(sortie, 'index.html');
-  try {
-    const contenu = await readFile(fichier);
-    res.writeHead(200, { 'Content-Type': TYPES[extname(fichier)] ?? 'application/octet-stream' });
-    res.end(contenu);
-  } catch {
-    res.writeHead(404);
-    res.end();
-  }
-});
-await new Promise((ok) => serveur.listen(0, '127.0.0.1', ok));
+const serveur = await servirDist(sortie);
 const url = `http://127.0.0.1:${serveur.address().port}/`;
 
 const contexte = await chromium.launchPersistentContext(profil, {

@@ -2,37 +2,23 @@
 // Usage : `node bench/client/suivi.mjs [répétitions]` (construit sa propre page de banc, hors de dist/).
 // Chaque passage, sur des tables neuves : liste de relances du jour + cascade d'un mois + cascade d'un trimestre ;
 // on rapporte les médianes, et à part le changement de période du rapport.
-import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize } from 'node:path';
+import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { servirDist } from './outils.mjs';
 
 const racine = fileURLToPath(new URL('../../client/', import.meta.url));
 const exiger = createRequire(join(racine, 'package.json'));
 const { chromium } = exiger('playwright-core');
 const { build } = exiger('vite');
 const REPETITIONS = Number(process.argv[2] ?? 15);
-const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript' };
 
 async function main() {
   const sortie = await mkdtemp(join(tmpdir(), 'kaloma-banc-suivi-'));
   await build({ root: fileURLToPath(new URL('./suivi/', import.meta.url)), base: './', logLevel: 'warn', build: { outDir: sortie, emptyOutDir: true } });
-  const serveur = createServer(async (req, res) => {
-    const chemin = decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname);
-    let fichier = normalize(join(sortie, chemin));
-    if (!fichier.startsWith(sortie) || chemin.endsWith('/')) fichier = join(sortie, 'index.html');
-    try {
-      const contenu = await readFile(fichier);
-      res.writeHead(200, { 'Content-Type': TYPES[extname(fichier)] ?? 'application/octet-stream' });
-      res.end(contenu);
-    } catch {
-      res.writeHead(404);
-      res.end();
-    }
-  });
-  await new Promise((ok) => serveur.listen(0, '127.0.0.1', ok));
+  const serveur = await servirDist(sortie);
   const navigateur = await chromium.launch({
     executablePath: process.env.KALOMA_CHROMIUM ?? '/usr/lib/chromium/chromium',
     headless: true,

@@ -3,12 +3,9 @@
 #include "client_http.h"
 #include "processus_hote.h"
 
-#include <arpa/inet.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <random>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
@@ -20,20 +17,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-struct Dossier {
-    fs::path chemin = fs::temp_directory_path() / ("kaloma-durci-" + std::to_string(std::random_device{}()));
-    Dossier() { fs::create_directories(chemin); }
-    ~Dossier() {
-        std::error_code e;
-        fs::remove_all(chemin, e);
-    }
-};
-
-json resultat(const json& reponse) {
-    EXPECT_EQ(reponse["ok"], true) << reponse;
-    return reponse["resultat"].is_string() ? json::parse(reponse["resultat"].get<std::string>()) : reponse["resultat"];
-}
 
 const json INSTANTANE{
     {"identifiant_paquet", "com.kaloma.ptme"},
@@ -58,7 +41,7 @@ std::string imbrique(std::size_t profondeur, const std::string& ouvrant, const s
 }  // namespace
 
 TEST(Durcissement, CorpsProfondementImbriquesSansPlantage) {
-    Dossier donnees;
+    DossierTemporaire donnees{"kaloma-durci-"};
     ProcessusHote hote(donnees.chemin.string());
     const std::uint16_t port = demarrer(hote);
     // Profondeur qui faisait tomber le processus : traitée comme un JSON invalide, donc un objet vide.
@@ -89,7 +72,7 @@ TEST(Durcissement, CorpsProfondementImbriquesSansPlantage) {
 }
 
 TEST(Durcissement, LimiteDesDescripteursReleveeAuDemarrage) {
-    Dossier donnees;
+    DossierTemporaire donnees{"kaloma-durci-"};
     rlimit avant{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &avant), 0);
     if (avant.rlim_max != RLIM_INFINITY && avant.rlim_max <= 512) GTEST_SKIP() << "limite dure trop basse ici";
@@ -107,7 +90,7 @@ TEST(Durcissement, LimiteDesDescripteursReleveeAuDemarrage) {
 }
 
 TEST(Durcissement, ConnexionsMuettesEnMasseNEpuisentPasLesDescripteurs) {
-    Dossier donnees;
+    DossierTemporaire donnees{"kaloma-durci-"};
     const fs::path profil = donnees.chemin / "profil";
     ProcessusHote hote((donnees.chemin / "local").string(), {"USERPROFILE=" + profil.string()});
     // Limite basse imposée après le démarrage : le serveur doit garder une réserve pour les fichiers du bureau.
@@ -140,7 +123,7 @@ TEST(Durcissement, ConnexionsMuettesEnMasseNEpuisentPasLesDescripteurs) {
 }
 
 TEST(Durcissement, FinDuProcessusRapideAvecUnClientConnecte) {
-    Dossier donnees;
+    DossierTemporaire donnees{"kaloma-durci-"};
     ProcessusHote hote(donnees.chemin.string());
     const std::uint16_t port = demarrer(hote);
     // Un client muet et un client qui envoie une demi-tête restent connectés.

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <random>
 #include <cstdlib>
 #include <poll.h>
 #include <spawn.h>
@@ -94,6 +96,21 @@ int ProcessusHote::terminer() {
     ::close(sortie_);
     pid_ = -1;
     return code;
+}
+
+DossierTemporaire::DossierTemporaire(const std::string& prefixe)
+    : chemin(std::filesystem::temp_directory_path() / (prefixe + std::to_string(std::random_device{}()))) {
+    std::filesystem::create_directories(chemin);
+}
+
+DossierTemporaire::~DossierTemporaire() {
+    std::error_code e;
+    std::filesystem::remove_all(chemin, e);
+}
+
+nlohmann::json resultat(const nlohmann::json& reponse) {
+    EXPECT_EQ(reponse["ok"], true) << reponse;
+    return reponse["resultat"].is_string() ? nlohmann::json::parse(reponse["resultat"].get<std::string>()) : reponse["resultat"];
 }
 
 }  // namespace kaloma::tests

@@ -1,6 +1,7 @@
 #pragma once
 // Le vrai binaire lancé avec --headless : une ligne JSON écrite, une ligne JSON lue.
 
+#include <filesystem>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -28,5 +29,17 @@ private:
     int sortie_ = -1;
     std::string tampon_;
 };
+
+// Dossier temporaire (données locales du processus), effacé à la destruction.
+struct DossierTemporaire {
+    explicit DossierTemporaire(const std::string& prefixe);
+    ~DossierTemporaire();
+    DossierTemporaire(const DossierTemporaire&) = delete;
+    DossierTemporaire& operator=(const DossierTemporaire&) = delete;
+    std::filesystem::path chemin;
+};
+
+// Résultat d'une commande qui doit réussir (un échec est signalé au test), texte JSON relu.
+nlohmann::json resultat(const nlohmann::json& reponse);
 
 }  // namespace kaloma::tests

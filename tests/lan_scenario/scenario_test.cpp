@@ -5,28 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <random>
 
 using namespace kaloma::tests;
 using nlohmann::json;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Dossier {
-    fs::path chemin = fs::temp_directory_path() / ("kaloma-scenario-" + std::to_string(std::random_device{}()));
-    Dossier() { fs::create_directories(chemin); }
-    ~Dossier() {
-        std::error_code e;
-        fs::remove_all(chemin, e);
-    }
-};
-
-// Résultat d'une commande réussie, texte JSON relu.
-json resultat(const json& reponse) {
-    EXPECT_EQ(reponse["ok"], true) << reponse;
-    return reponse["resultat"].is_string() ? json::parse(reponse["resultat"].get<std::string>()) : reponse["resultat"];
-}
 
 json instantane(const json& tables, const json& compte_collab, const std::string& statut_invitation) {
     return json{
@@ -51,7 +35,7 @@ const json TABLES{{"dossiers_meres_ptme", {{{"id", "m1"}, {"nom", "Fatou"}, {"ve
 }  // namespace
 
 TEST(Scenario, CheminDUnChangementDeCollaborateur) {
-    Dossier donnees;
+    DossierTemporaire donnees{"kaloma-scenario-"};
     std::uint16_t port = 0;
     std::string jeton_garde;
     {

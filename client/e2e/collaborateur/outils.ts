@@ -1,9 +1,6 @@
 import { pbkdf2Sync } from 'node:crypto';
-import { mkdtemp, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { chromium, type Page } from 'playwright-core';
-import { ARGUMENTS_CHROMIUM, CHEMIN_CHROMIUM, type Session } from '../outils/navigateur';
+import { type Page } from 'playwright-core';
+import { ouvrirNavigateur, type Session } from '../outils/navigateur';
 import { HoteSansFenetre, portLibre } from '../outils/hote';
 import { module1 } from '../../coeur/catalogue/module1';
 import { tablesModules } from '../../coeur/catalogue/modules';
@@ -94,27 +91,15 @@ export async function redemarrerServeur(banc: Banc, document: unknown = { tables
   if (!statut.actif || statut.port !== banc.port) throw new Error(`redémarré sur ${statut.port} au lieu de ${banc.port}`);
 }
 
-export async function ouvrirTelephone(): Promise<Session> {
-  const dossierProfil = await mkdtemp(join(tmpdir(), 'kaloma-tel-'));
-  const contexte = await chromium.launchPersistentContext(dossierProfil, {
-    executablePath: CHEMIN_CHROMIUM,
-    headless: true,
-    args: [...ARGUMENTS_CHROMIUM, `--host-resolver-rules=MAP ${HOTE_EQUIPE} 127.0.0.1`],
-    viewport: { width: 390, height: 844 },
-    hasTouch: true,
-    isMobile: false,
-    userAgent: AGENT_ANDROID,
-    locale: 'fr-FR',
+/** Un téléphone Android (390 × 844, tactile) dont le nom de l'équipe mène à la boucle locale. */
+export function ouvrirTelephone(): Promise<Session> {
+  return ouvrirNavigateur({
+    largeur: 390,
+    hauteur: 844,
+    tactile: true,
+    agent: AGENT_ANDROID,
+    argumentsEnPlus: [`--host-resolver-rules=MAP ${HOTE_EQUIPE} 127.0.0.1`],
   });
-  const page = contexte.pages()[0] ?? (await contexte.newPage());
-  return {
-    contexte,
-    page,
-    fermer: async () => {
-      await contexte.close();
-      await rm(dossierProfil, { recursive: true, force: true });
-    },
-  };
 }
 
 export const bandeau = (page: Page) => page.getByRole('status', { name: "Connexion à l'équipe" });

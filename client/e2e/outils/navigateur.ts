@@ -74,14 +74,17 @@ export interface Session {
 }
 
 /** Profil persistant neuf : l'IndexedDB est écrite sur disque comme chez l'utilisateur. */
-export async function ouvrirNavigateur(options: { largeur?: number; hauteur?: number; tactile?: boolean } = {}): Promise<Session> {
+export async function ouvrirNavigateur(
+  options: { largeur?: number; hauteur?: number; tactile?: boolean; agent?: string; argumentsEnPlus?: readonly string[] } = {},
+): Promise<Session> {
   const dossierProfil = await mkdtemp(join(tmpdir(), 'kaloma-e2e-'));
   const contexte = await chromium.launchPersistentContext(dossierProfil, {
     executablePath: CHEMIN_CHROMIUM,
     headless: true,
-    args: ARGUMENTS_CHROMIUM,
+    args: [...ARGUMENTS_CHROMIUM, ...(options.argumentsEnPlus ?? [])],
     viewport: { width: options.largeur ?? 1440, height: options.hauteur ?? 900 },
     hasTouch: options.tactile ?? false,
+    ...(options.agent ? { userAgent: options.agent } : {}),
     locale: 'fr-FR',
     acceptDownloads: true,
   });
