@@ -45,7 +45,14 @@ export const module4: DefinitionModule = {
       type: 'statut',
       obligatoire: true,
       court: true,
-      options: ['Négatif — Non infecté', 'En attente résultat labo', 'Sorti indemne à 18 mois', 'Positif — Mis sous ARV pédiatrique'],
+      options: [
+        'Négatif — Non infecté',
+        'En attente résultat labo',
+        'Sorti indemne à 18 mois',
+        'Positif — Mis sous ARV pédiatrique',
+        // Un résultat positif s'enregistre aussi avant la mise sous traitement.
+        'Positif — ARV pédiatrique à débuter',
+      ],
     },
     {
       cle: 'observations',

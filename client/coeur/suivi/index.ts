@@ -5,3 +5,4 @@ export * from './liens';
 export * from './relances';
 export * from './cascade';
 export * from './dhis2';
+export * from './qualite';

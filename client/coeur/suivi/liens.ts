@@ -1,5 +1,6 @@
 import { module1, module2, module3, module4, module5 } from '../catalogue/modules';
 import type { DefinitionModule } from '../catalogue/types';
+import { numeroJour } from './jours';
 
 // Liens entre modules par les codes que portent déjà les formulaires.
 //
@@ -8,9 +9,11 @@ import type { DefinitionModule } from '../catalogue/types';
 // 2. le code est le premier mot qui reste : tout jusqu'au premier espace, tiret long « — », parenthèse, virgule
 //    ou point-virgule ; il est comparé en majuscules ;
 // 3. ce code doit être exactement le « N° cohorte PTME » d'un dossier mère (ou, pour un examen d'enfant, le
-//    « N° accouchement » d'une naissance) ; sinon le lien est « non reconnu » et montré comme tel, jamais deviné.
+//    « N° accouchement » d'une naissance) ; sinon le lien est « non reconnu » et montré comme tel, jamais deviné ;
+// 4. un examen d'enfant qui ne porte que le code de la mère va à la naissance la plus récente de cette mère au jour
+//    du prélèvement (jamais à un aîné né plus tôt quand un cadet est né depuis).
 export const REGLE_CORRESPONDANCE =
-  "Le code lu est le premier mot du champ de lien (après « Enfant de » pour l'enfant), en majuscules ; il doit être exactement un N° cohorte PTME (ou un N° accouchement pour l'enfant).";
+  "Le code lu est le premier mot du champ de lien (après « Enfant de » pour l'enfant), en majuscules ; il doit être exactement un N° cohorte PTME (ou un N° accouchement pour l'enfant). Un examen qui ne porte que le code de la mère va à sa naissance la plus récente au jour du prélèvement ; pour des jumeaux, il doit porter le N° accouchement.";
 
 export type Fiche = Readonly<Record<string, unknown>>;
 
@@ -60,6 +63,17 @@ export function refFiche(module: DefinitionModule, fiche: Fiche): RefFiche {
   return { moduleId: module.id, id: String(fiche.id ?? ''), code: code || String(fiche.id ?? '').slice(0, 8) };
 }
 
+/** Une naissance datée (jour `null` : date de naissance vide ou impossible). */
+export interface NaissanceDatee {
+  fiche: Fiche;
+  jour: number | null;
+}
+
+/** Examen d'enfant rattaché à aucune naissance : code inconnu, mère sans naissance datée avant le prélèvement, ou jumeaux. */
+export interface ExamenSansNaissance extends LienNonReconnu {
+  cause: 'code_inconnu' | 'aucune_naissance' | 'jumeaux' | 'date_illisible';
+}
+
 /** Les cinq tables filtrées, les dossiers mères et les naissances indexés par code, et les liens non reconnus. */
 export interface BaseSuivi {
   meres: Fiche[];
@@ -71,9 +85,14 @@ export interface BaseSuivi {
   naissanceParCode: Map<string, Fiche>;
   /** Code mère de chaque fiche liée (par fiche) ; absent = lien non reconnu. */
   mereDe: Map<Fiche, string>;
-  /** Naissance désignée par un examen d'enfant, quand l'examen porte un N° accouchement. */
+  /** Naissance à laquelle appartient un examen d'enfant : un examen, un enfant. */
   naissanceDe: Map<Fiche, Fiche>;
+  /** Naissances de chaque mère reconnue, par date croissante. */
+  naissancesDeMere: Map<string, NaissanceDatee[]>;
+  /** Examens de chaque naissance. */
+  examensDe: Map<Fiche, Fiche[]>;
   nonReconnus: LienNonReconnu[];
+  examensSansNaissance: ExamenSansNaissance[];
 }
 
 const CHAMPS_LIEN: readonly { module: DefinitionModule; champ: string; cle: keyof BaseSuivi }[] = [
@@ -110,9 +129,12 @@ function lierTables(tables: TablesModules, options: OptionsSuivi): BaseSuivi {
     naissanceParCode: new Map(),
     mereDe: new Map(),
     naissanceDe: new Map(),
+    naissancesDeMere: new Map(),
+    examensDe: new Map(),
     nonReconnus: [],
+    examensSansNaissance: [],
   };
-  // À code égal, le premier dossier rencontré l'emporte : deux dossiers pour un même code restent visibles dans le module.
+  // À code égal, le premier dossier rencontré l'emporte : les doublons sont montrés par le contrôle de qualité.
   for (const m of base.meres) {
     const code = codeNormalise(m.code_patiente);
     if (code && !base.merParCode.has(code)) base.merParCode.set(code, m);
@@ -131,5 +153,44 @@ function lierTables(tables: TablesModules, options: OptionsSuivi): BaseSuivi {
       else if (!naissance) base.nonReconnus.push({ ...refFiche(module, fiche), champ, texte: String(fiche[champ] ?? '') });
     }
   }
+  for (const n of base.naissances) {
+    const code = base.mereDe.get(n);
+    if (!code) continue;
+    const liste = base.naissancesDeMere.get(code) ?? [];
+    liste.push({ fiche: n, jour: numeroJour(n.date_accouchement) });
+    base.naissancesDeMere.set(code, liste);
+  }
+  for (const liste of base.naissancesDeMere.values()) liste.sort((a, b) => (a.jour ?? -Infinity) - (b.jour ?? -Infinity));
+  for (const e of base.examens) {
+    const naissance = base.naissanceDe.get(e) ?? naissanceParDate(base, e);
+    if (!naissance) continue;
+    base.naissanceDe.set(e, naissance);
+    const liste = base.examensDe.get(naissance) ?? [];
+    liste.push(e);
+    base.examensDe.set(naissance, liste);
+  }
   return base;
+}
+
+/**
+ * Examen qui ne désigne que sa mère : il appartient à la naissance de cette mère la plus récente au jour du
+ * prélèvement. Deux naissances ce jour-là (jumeaux) : l'examen doit porter le N° accouchement, il n'est pas deviné.
+ */
+function naissanceParDate(base: BaseSuivi, e: Fiche): Fiche | undefined {
+  const codeMere = base.mereDe.get(e);
+  if (!codeMere) {
+    base.examensSansNaissance.push({ ...refFiche(module4, e), champ: 'identifiant_nourrisson', texte: String(e.identifiant_nourrisson ?? ''), cause: 'code_inconnu' });
+    return undefined;
+  }
+  const sans = (cause: ExamenSansNaissance['cause']) => {
+    base.examensSansNaissance.push({ ...refFiche(module4, e), champ: 'identifiant_nourrisson', texte: String(e.identifiant_nourrisson ?? ''), cause });
+    return undefined;
+  };
+  const prelevement = numeroJour(e.date_prelevement);
+  if (prelevement === null) return sans('date_illisible');
+  const candidates = (base.naissancesDeMere.get(codeMere) ?? []).filter((n) => n.jour !== null && n.jour <= prelevement);
+  if (candidates.length === 0) return sans('aucune_naissance');
+  const derniere = candidates[candidates.length - 1];
+  if (candidates.length > 1 && candidates[candidates.length - 2].jour === derniere.jour) return sans('jumeaux');
+  return derniere.fiche;
 }

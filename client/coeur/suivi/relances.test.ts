@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { codeDuLien, construireBase } from './liens';
 import { numeroJour } from './jours';
-import { calculerRelances, compterParMotif } from './relances';
-import { B6, B7, B8, COHORTE, D1, D2, D3, D9, E12, M1, M3, MEX, V3 } from './cohorte.fixture';
+import { calculerRelances, compterParMotif, compterParNiveau, niveauRelance } from './relances';
+import { B6, B7, B8, COHORTE, D1, D2, D3, D9, E11, E12, M1, M11, M3, M4, M7, MEX, V3 } from './cohorte.fixture';
 
 const AUJOURDHUI = numeroJour('13/12/2026')!;
 const id = (f: { id?: unknown }) => String(f.id);
@@ -34,21 +34,32 @@ describe('règle de correspondance des codes', () => {
 });
 
 describe('liste de relances du 13/12/2026', () => {
-  it('donne, dans l’ordre des retards, chaque motif avec son code, ses jours de retard et la fiche à ouvrir', () => {
+  it('donne, dans l’ordre des retards, chaque motif avec son code, ses jours de retard, son niveau et la fiche à ouvrir', () => {
     const { lignes } = calculerRelances(COHORTE, AUJOURDHUI);
-    expect(lignes.map((l) => [l.motif, l.code, l.joursRetard, l.fiche.id])).toEqual([
-      ['charge_virale', 'PTME-2026-102', 32, id(D2)],
-      ['arv', 'PTME-2026-999', 28, id(D9)],
-      ['psychosocial', 'PTME-2026-103', 28, id(V3)],
-      ['arv', 'PTME-2026-103', 21, id(D3)],
-      ['accouchement', 'PTME-2026-103', 18, id(M3)],
-      ['pcr', 'ACC-2026-0007 (PTME-2026-107)', 12, id(B7)],
-      ['laboratoire', 'PTME-2026-111', 12, id(E12)],
-      ['a_relancer', 'PTME-2026-103', 10, id(M3)],
-      ['arv', 'PTME-2026-101', 7, id(D1)],
-      ['laboratoire', 'PTME-2026-101', 7, id(D1)],
-      ['accouchement', 'PTME-2026-101', -7, id(M1)],
+    // Comptés à la main : ARV dus au plus tard 7 jours après l'inclusion (01/03 + 7 = 08/03 → 280 j ; 01/06 + 7 → 188 j ;
+    // 15/11 + 7 → 21 j) ; PCR 1 de l'enfant né le 20/10 due le 01/12, en retard à partir du 15/12 (−2) ; l'enfant
+    // positif du 12/11 n'a qu'un test de confirmation prélevé avant lui (31 j).
+    expect(lignes.map((l) => [l.motif, l.code, l.joursRetard, l.niveau, l.fiche.id])).toEqual([
+      ['arv_non_debute', 'PTME-2026-111', 280, 'perdue_de_vue', id(M11)],
+      ['arv_non_debute', 'PTME-2026-107', 188, 'perdue_de_vue', id(M7)],
+      ['charge_virale', 'PTME-2026-102', 32, 'perdue_de_vue', id(D2)],
+      ['positif_confirmation', 'ACC-2026-0011 (PTME-2026-111)', 31, 'perdue_de_vue', id(E11)],
+      ['arv', 'PTME-2026-999', 28, 'perdue_de_vue', id(D9)],
+      ['psychosocial', 'PTME-2026-103', 28, 'perdue_de_vue', id(V3)],
+      ['arv', 'PTME-2026-103', 21, 'en_retard', id(D3)],
+      ['arv_non_debute', 'PTME-2026-104', 21, 'en_retard', id(M4)],
+      ['accouchement', 'PTME-2026-103', 18, 'en_retard', id(M3)],
+      ['laboratoire', 'PTME-2026-111', 12, 'en_retard', id(E12)],
+      ['a_relancer', 'PTME-2026-103', 10, 'en_retard', id(M3)],
+      ['arv', 'PTME-2026-101', 7, 'en_retard', id(D1)],
+      ['laboratoire', 'PTME-2026-101', 7, 'en_retard', id(D1)],
+      ['pcr', 'ACC-2026-0007 (PTME-2026-107)', -2, 'a_faire', id(B7)],
+      ['accouchement', 'PTME-2026-101', -7, 'a_faire', id(M1)],
     ]);
+    expect(compterParNiveau(lignes)).toEqual({ perdue_de_vue: 6, en_retard: 7, a_faire: 2 });
+    // Le seuil « perdue de vue » est un réglage : à 30 jours, les retards de 28 à 29 jours restent « en retard ».
+    const seuil30 = calculerRelances(COHORTE, AUJOURDHUI, { seuilPerdueDeVue: 30 }).lignes;
+    expect(compterParNiveau(seuil30)).toEqual({ perdue_de_vue: 4, en_retard: 9, a_faire: 2 });
   });
 
   it('marque la ligne dont le code ne mène à aucun dossier mère et écrit la raison en français', () => {
@@ -62,38 +73,74 @@ describe('liste de relances du 13/12/2026', () => {
     expect(lignes.find((l) => l.motif === 'accouchement' && l.code === 'PTME-2026-101')?.raison).toBe(
       'Accouchement attendu le 20/12/2026, dans 7 jours',
     );
-    expect(lignes.find((l) => l.motif === 'pcr')?.raison).toBe('Né le 20/10/2026 : 6 semaines atteintes le 01/12/2026, aucune PCR enregistrée');
+    expect(lignes.find((l) => l.motif === 'pcr')?.raison).toBe('Né le 20/10/2026 : PCR 1 due le 01/12/2026, en retard à partir du 15/12/2026, aucune PCR enregistrée');
+    expect(lignes.find((l) => l.motif === 'arv_non_debute' && l.code === 'PTME-2026-104')?.raison).toBe(
+      "Incluse le 15/11/2026 : aucune remise d'ARV enregistrée (due au plus tard le 22/11/2026)",
+    );
   });
 
   it('compte chaque motif (fiches de formation jamais, exemples seulement sur demande)', () => {
     const sans = compterParMotif(calculerRelances(COHORTE, AUJOURDHUI).lignes);
-    expect(sans).toEqual({ arv: 3, psychosocial: 1, accouchement: 2, pcr: 1, laboratoire: 2, charge_virale: 1, a_relancer: 1 });
+    expect(Object.fromEntries(Object.entries(sans).filter(([, n]) => n > 0))).toEqual({
+      arv: 3,
+      arv_non_debute: 3,
+      psychosocial: 1,
+      accouchement: 2,
+      pcr: 1,
+      positif_confirmation: 1,
+      laboratoire: 2,
+      charge_virale: 1,
+      a_relancer: 1,
+    });
     const avec = calculerRelances(COHORTE, AUJOURDHUI, { inclureExemples: true }).lignes;
     const exemple = avec.filter((l) => l.fiche.id === id(MEX));
     expect(exemple.map((l) => [l.motif, l.joursRetard])).toEqual([
+      ['arv_non_debute', 26],
       ['accouchement', -5],
       ['a_relancer', null],
     ]);
-    expect(avec).toHaveLength(13);
+    expect(avec).toHaveLength(18);
     expect(avec[avec.length - 1].motif).toBe('a_relancer');
     expect(avec.some((l) => l.code === 'PTME-2026-900')).toBe(false);
   });
 
   it('échéances au jour près : le jour même n’est pas en retard, le lendemain oui', () => {
     const tables = {
+      dossiers_meres_ptme: [{ id: 'm', code_patiente: 'X-1', date_inclusion: '06/12/2026', terme_prevu: '01/11/2026', statut: 'Accouchée — Suivi postnatal' }],
       suivi_arv_grossesse: [{ id: 'd', dossier_patiente: 'X-1', date_dispensation: '01/12/2026', prochain_rdv_arv: '13/12/2026', charge_virale_resultat: 'Indétectable (< 50 copies/mL)' }],
-      depistage_pcr_nourrisson: [{ id: 'e', identifiant_nourrisson: 'X-1', date_prelevement: '13/11/2026', type_test_pcr: 'PCR 1 précoce (6 semaines)', statut: 'En attente résultat labo' }],
-      accouchement_prophylaxie: [{ id: 'n', code_naissance: 'N-1', dossier_mere: 'X-1', date_accouchement: '01/11/2026' }],
+      depistage_pcr_nourrisson: [{ id: 'e', identifiant_nourrisson: 'N-0', date_prelevement: '13/11/2026', type_test_pcr: 'PCR 1 précoce (6 semaines)', statut: 'En attente résultat labo' }],
+      accouchement_prophylaxie: [
+        { id: 'n', code_naissance: 'N-1', dossier_mere: 'X-1', date_accouchement: '18/10/2026' },
+        { id: 'n0', code_naissance: 'N-0', dossier_mere: 'X-1', date_accouchement: '01/10/2026' },
+      ],
     };
-    // Le 13/12 : rendez-vous du jour, prélèvement de 30 jours pile, 6 semaines atteintes pile (01/11 + 42 = 13/12).
+    // Le 13/12 : rendez-vous du jour, prélèvement de 30 jours pile, 56e jour de vie (18/10 + 56 = 13/12) : PCR due, pas
+    // encore en retard ; l'enfant N-0 a son prélèvement.
     const jour = calculerRelances(tables, AUJOURDHUI).lignes;
-    expect(jour.map((l) => [l.motif, l.joursRetard])).toEqual([['pcr', 0]]);
+    expect(jour.map((l) => [l.motif, l.joursRetard, l.niveau])).toEqual([['pcr', 0, 'a_faire']]);
     const lendemain = calculerRelances(tables, AUJOURDHUI + 1).lignes;
-    expect(lendemain.map((l) => [l.motif, l.joursRetard]).sort()).toEqual([
-      ['arv', 1],
-      ['laboratoire', 1],
-      ['pcr', 1],
+    expect(lendemain.map((l) => [l.motif, l.joursRetard, l.niveau]).sort()).toEqual([
+      ['arv', 1, 'en_retard'],
+      ['laboratoire', 1, 'en_retard'],
+      ['pcr', 1, 'en_retard'],
     ]);
+    // Inclusion le 06/12 : ARV dus au plus tard le 13/12, relancés dès le 14/12 si rien n'est remis.
+    const sansDispensation = { ...tables, suivi_arv_grossesse: [] };
+    expect(calculerRelances(sansDispensation, AUJOURDHUI).lignes.filter((l) => l.motif === 'arv_non_debute')).toEqual([]);
+    expect(calculerRelances(sansDispensation, AUJOURDHUI + 1).lignes.filter((l) => l.motif === 'arv_non_debute').map((l) => l.joursRetard)).toEqual([1]);
+  });
+
+  it.each([
+    [null, 28, 'a_faire'],
+    [-3, 28, 'a_faire'],
+    [0, 28, 'a_faire'],
+    [1, 28, 'en_retard'],
+    [27, 28, 'en_retard'],
+    [28, 28, 'perdue_de_vue'],
+    [28, 60, 'en_retard'],
+    [60, 60, 'perdue_de_vue'],
+  ] as const)('niveau : %s jour(s) de retard, seuil %s → %s', (retard, seuil, attendu) => {
+    expect(niveauRelance(retard, seuil)).toBe(attendu);
   });
 
   it('charge virale : le dernier résultat connu compte, un prélèvement plus récent encore en attente ne l’efface pas', () => {

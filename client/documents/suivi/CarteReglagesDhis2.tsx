@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { LIBELLES_ETAPES, ORDRE_ETAPES, type CleEtape } from '../../coeur/suivi/cascade';
-import { REGLAGES_DHIS2_VIDES, verifierReglages, type ReglagesDhis2 } from '../../coeur/suivi/dhis2';
+import { ETAPES_AVEC_DENOMINATEUR, REGLAGES_DHIS2_VIDES, verifierReglages, type ReglagesDhis2, type SchemaIdentifiants } from '../../coeur/suivi/dhis2';
 import { texteErreur } from '../../coeur/hote/detection';
 import { LigneMessage } from '../ecrans/LigneMessage';
 import { enregistrerReglagesDhis2, lireReglagesDhis2 } from './donnees';
@@ -33,12 +33,13 @@ export function CarteReglagesDhis2({ utilisateur, peutGererParametres, afficherM
 
   if (!peutGererParametres) return null;
 
-  const changerEtape = (cle: CleEtape, champ: 'dataElement' | 'categoryOptionCombo', valeur: string) =>
+  const changerEtape = (groupe: 'correspondances' | 'denominateurs', cle: CleEtape, champ: 'dataElement' | 'categoryOptionCombo', valeur: string) =>
     setReglages((r) => {
       if (!r) return r;
-      const actuelle = r.correspondances[cle] ?? { dataElement: '', categoryOptionCombo: '' };
-      return { ...r, correspondances: { ...r.correspondances, [cle]: { ...actuelle, [champ]: valeur.trim() } } };
+      const actuelle = r[groupe][cle] ?? { dataElement: '', categoryOptionCombo: '' };
+      return { ...r, [groupe]: { ...r[groupe], [cle]: { ...actuelle, [champ]: valeur.trim() } } };
     });
+  const longueur = reglages?.idScheme === 'CODE' ? 50 : 11;
 
   const enregistrer = async () => {
     if (!reglages) return;
@@ -60,7 +61,7 @@ export function CarteReglagesDhis2({ utilisateur, peutGererParametres, afficherM
   const champ = (libelle: string, valeur: string, changer: (v: string) => void) => (
     <label className="kaloma-champ">
       <span className="kaloma-label">{libelle}</span>
-      <input className="kaloma-input kaloma-mono" value={valeur} maxLength={11} spellCheck={false} autoComplete="off" onChange={(e) => changer(e.target.value.trim())} />
+      <input className="kaloma-input kaloma-mono" value={valeur} maxLength={longueur} spellCheck={false} autoComplete="off" onChange={(e) => changer(e.target.value.trim())} />
     </label>
   );
 
@@ -70,7 +71,8 @@ export function CarteReglagesDhis2({ utilisateur, peutGererParametres, afficherM
     <Cadre className={integree ? 'kaloma-suivi-reglages' : 'kaloma-card kaloma-suivi-reglages'} aria-label={integree ? undefined : 'Export district (DHIS2)'}>
       <h3>Export district (DHIS2)</h3>
       <p className="kaloma-muted kaloma-sans-marge">
-        Identifiants fournis par le district : 11 lettres ou chiffres, le premier est une lettre. Une étape sans élément de données n'est pas exportée.
+        Identifiants fournis par le district : par identifiant (11 lettres ou chiffres, le premier est une lettre) ou par code. Une étape sans
+        élément de données n'est pas exportée ; deux chiffres ne peuvent pas partager une même case.
       </p>
       {!integree && messageLocal && <LigneMessage message={messageLocal} fermer={() => setMessageLocal('')} />}
       {!reglages ? (
@@ -78,8 +80,16 @@ export function CarteReglagesDhis2({ utilisateur, peutGererParametres, afficherM
       ) : (
         <>
           <div className="kaloma-suivi-reglages-site">
+            <label className="kaloma-champ">
+              <span className="kaloma-label">Désignation</span>
+              <select className="kaloma-input" value={reglages.idScheme} onChange={(e) => setReglages({ ...reglages, idScheme: e.target.value as SchemaIdentifiants })}>
+                <option value="UID">Par identifiant (UID)</option>
+                <option value="CODE">Par code</option>
+              </select>
+            </label>
             {champ("Unité d'organisation (site)", reglages.orgUnit, (v) => setReglages({ ...reglages, orgUnit: v }))}
             {champ('Ensemble de données (facultatif)', reglages.dataSet, (v) => setReglages({ ...reglages, dataSet: v }))}
+            {champ("Combinaison d'attributs (facultatif)", reglages.attributeOptionCombo, (v) => setReglages({ ...reglages, attributeOptionCombo: v }))}
           </div>
           <div className="kaloma-suivi-etapes" role="group" aria-label="Identifiants des étapes de la cascade">
             <div className="kaloma-suivi-etape kaloma-suivi-etape-tete" aria-hidden="true">
@@ -87,27 +97,33 @@ export function CarteReglagesDhis2({ utilisateur, peutGererParametres, afficherM
               <span>Élément de données</span>
               <span>Combinaison de catégories (facultatif)</span>
             </div>
-            {ORDRE_ETAPES.map((cle) => {
-              const c = reglages.correspondances[cle];
-              const saisie = (champ: 'dataElement' | 'categoryOptionCombo', libelle: string, indication: string) => (
-                <input
-                  className="kaloma-input kaloma-mono"
-                  aria-label={`${libelle} — ${LIBELLES_ETAPES[cle]}`}
-                  placeholder={indication}
-                  value={c?.[champ] ?? ''}
-                  maxLength={11}
-                  spellCheck={false}
-                  autoComplete="off"
-                  onChange={(e) => changerEtape(cle, champ, e.target.value)}
-                />
-              );
-              return (
-                <div key={cle} className="kaloma-suivi-etape">
-                  <span className="kaloma-suivi-etape-libelle">{LIBELLES_ETAPES[cle]}</span>
-                  {saisie('dataElement', 'Élément de données', 'Élément')}
-                  {saisie('categoryOptionCombo', 'Combinaison de catégories', 'Combinaison')}
-                </div>
-              );
+            {ORDRE_ETAPES.flatMap((cle) => {
+              const ligne = (groupe: 'correspondances' | 'denominateurs', nom: string) => {
+                const c = reglages[groupe][cle];
+                const saisie = (champ: 'dataElement' | 'categoryOptionCombo', libelle: string, indication: string) => (
+                  <input
+                    className="kaloma-input kaloma-mono"
+                    aria-label={`${libelle} — ${nom}`}
+                    placeholder={indication}
+                    value={c?.[champ] ?? ''}
+                    maxLength={longueur}
+                    spellCheck={false}
+                    autoComplete="off"
+                    onChange={(e) => changerEtape(groupe, cle, champ, e.target.value)}
+                  />
+                );
+                return (
+                  <div key={`${groupe}|${cle}`} className="kaloma-suivi-etape">
+                    <span className="kaloma-suivi-etape-libelle">{nom}</span>
+                    {saisie('dataElement', 'Élément de données', 'Élément')}
+                    {saisie('categoryOptionCombo', 'Combinaison de catégories', 'Combinaison')}
+                  </div>
+                );
+              };
+              const libelle = LIBELLES_ETAPES[cle];
+              return ETAPES_AVEC_DENOMINATEUR.includes(cle)
+                ? [ligne('correspondances', libelle), ligne('denominateurs', `${libelle} (dénominateur)`)]
+                : [ligne('correspondances', libelle)];
             })}
           </div>
           <div>

@@ -5,6 +5,7 @@ import { enregistrerFichier } from '../../coeur/hote';
 import { calculerCascade, pourcentage, type Cascade, type CleEtape } from '../../coeur/suivi/cascade';
 import { exporterDhis2 } from '../../coeur/suivi/dhis2';
 import { numeroJourLocal, texteJour } from '../../coeur/suivi/jours';
+import { controlerQualite } from '../../coeur/suivi/qualite';
 import { codePeriode, libellePeriode, moisPrecedent, type Periode } from '../../coeur/suivi/periodes';
 import { Icone } from '../../coeur/icones/Icone';
 import { LigneMessage } from '../ecrans/LigneMessage';
@@ -12,6 +13,7 @@ import { exporterDocumentPdf } from '../pdf/export';
 import { lireReglagesDhis2 } from './donnees';
 import { csvCascade, documentCascade, nomFichierCascade, nomFichierDistrict, titreRapport } from './documentsSuivi';
 import { GraphiqueCascade } from './GraphiqueCascade';
+import { PanneauQualite } from './PanneauQualite';
 import { SelecteurPeriode } from './SelecteurPeriode';
 import type { ProprietesEcranSuivi } from './types';
 import { useTablesSuivi } from './useTablesSuivi';
@@ -28,9 +30,13 @@ export function EcranRapport(p: ProprietesEcranSuivi & { carteReglages?: ReactNo
   const [exemples, setExemples] = useState(false);
   const [detail, setDetail] = useState<CleEtape | null>(null);
   const [occupe, setOccupe] = useState(false);
+  const [periodeEnCours, setPeriodeEnCours] = useState(false);
+  const [marquerComplet, setMarquerComplet] = useState(false);
   const tables = useTablesSuivi(useCallback((m: string) => setMessage(m), []), p.tablesCollaborateur);
   const cascade = useMemo(() => (tables ? calculerCascade(tables, periode, { inclureExemples: exemples }) : null), [tables, periode, exemples]);
-  const dateFr = texteJour(numeroJourLocal(new Date()));
+  const aujourdhui = numeroJourLocal(new Date());
+  const dateFr = texteJour(aujourdhui);
+  const anomalies = useMemo(() => (tables ? controlerQualite(tables, aujourdhui, { inclureExemples: exemples }) : null), [tables, aujourdhui, exemples]);
 
   const lancer = async (action: (c: Cascade) => Promise<string>) => {
     if (occupe || !cascade) return;
@@ -53,14 +59,17 @@ export function EcranRapport(p: ProprietesEcranSuivi & { carteReglages?: ReactNo
     return r.ok ? `Cascade CSV : ${r.message}` : r.message;
   };
 
+  // Le fichier du district est recalculé sans les fiches d'exemple, quelle que soit la case de l'écran.
   const exporterDistrict = (forme: 'json' | 'csv') => async (c: Cascade) => {
-    const r = exporterDhis2(c, await lireReglagesDhis2(), new Date());
+    if (!tables) return 'Calcul de la cascade...';
+    const r = exporterDhis2(tables, c.periode, await lireReglagesDhis2(), new Date(), { periodeEnCours, marquerComplet });
     setAlertes(r.nonExportees);
     if (!r.ok) return r.message;
     const contenu = forme === 'json' ? r.json : r.csv;
     const mime = forme === 'json' ? 'application/json' : TYPE_CSV;
     const s = await enregistrerFichier(nomFichierDistrict(c, forme), mime, base64Utf8(contenu), false);
-    return s.ok ? `Fichier pour le district (${r.ensemble.dataValues.length} valeur(s), période ${r.ensemble.period}) : ${s.message}` : s.message;
+    const etat = r.ensemble.completeDate ? 'marquée complète' : 'non marquée complète';
+    return s.ok ? `Fichier pour le district (${r.ensemble.dataValues.length} valeur(s), période ${r.ensemble.period}, ${etat}, sans fiche d'exemple) : ${s.message}` : s.message;
   };
 
   return (
@@ -75,7 +84,7 @@ export function EcranRapport(p: ProprietesEcranSuivi & { carteReglages?: ReactNo
       {alertes.length > 0 && (
         <div className="kaloma-alert-info kaloma-suivi-alerte" role="alert">
           <div>
-            <strong>{`${alertes.length} chiffre(s) non exporté(s) faute d'identifiant valide :`}</strong>
+            <strong>{`${alertes.length} chiffre(s) non exporté(s), faute d'élément de données relié :`}</strong>
             <ul>
               {alertes.map((a) => (
                 <li key={a}>{a}</li>
@@ -94,6 +103,18 @@ export function EcranRapport(p: ProprietesEcranSuivi & { carteReglages?: ReactNo
           Inclure les fiches d'exemple
         </label>
       </div>
+      <fieldset className="kaloma-card kaloma-suivi-district">
+        <legend>Fichier pour le district</legend>
+        <label className="kaloma-suivi-case">
+          <input type="checkbox" checked={periodeEnCours} onChange={(e) => setPeriodeEnCours(e.target.checked)} />
+          Période en cours : envoyer des chiffres provisoires
+        </label>
+        <label className="kaloma-suivi-case">
+          <input type="checkbox" checked={marquerComplet} onChange={(e) => setMarquerComplet(e.target.checked)} />
+          Marquer complet (période terminée et vérifiée)
+        </label>
+        <p className="kaloma-muted kaloma-sans-marge">Les fiches d'exemple et de formation ne sont jamais envoyées au district.</p>
+      </fieldset>
       <div className="kaloma-suivi-actions" role="group" aria-label="Exports du rapport">
         <button type="button" className="kaloma-btn primaire" disabled={occupe || !cascade} onClick={() => void lancer(exporterPdf)}>
           <Icone nom="document" taille={18} />
@@ -182,6 +203,7 @@ export function EcranRapport(p: ProprietesEcranSuivi & { carteReglages?: ReactNo
           </div>
         </>
       )}
+      {anomalies && <PanneauQualite anomalies={anomalies} ouvrirFiche={p.ouvrirFiche} />}
       {p.carteReglages}
     </section>
   );

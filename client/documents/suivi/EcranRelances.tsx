@@ -1,38 +1,76 @@
-import { useCallback, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import { moduleParId } from '../../coeur/catalogue/modules';
 import { numeroJourLocal, texteJour } from '../../coeur/suivi/jours';
 import { REGLE_CORRESPONDANCE } from '../../coeur/suivi/liens';
-import { calculerRelances, compterParMotif, LIBELLES_MOTIFS, ORDRE_MOTIFS, type LigneRelance, type MotifRelance } from '../../coeur/suivi/relances';
+import {
+  calculerRelances,
+  compterParMotif,
+  compterParNiveau,
+  DELAIS,
+  LIBELLES_MOTIFS,
+  LIBELLES_NIVEAUX,
+  ORDRE_MOTIFS,
+  ORDRE_NIVEAUX,
+  type LigneRelance,
+  type MotifRelance,
+  type NiveauRelance,
+} from '../../coeur/suivi/relances';
 import { Icone } from '../../coeur/icones/Icone';
 import { LigneMessage } from '../ecrans/LigneMessage';
 import { exporterDocumentPdf } from '../pdf/export';
 import { documentRelances, nomFichierRelances, texteRappel, texteRetard } from './documentsSuivi';
 import { ouvrirRappel } from './rappel';
 import type { ProprietesEcranSuivi } from './types';
+import { enregistrerSeuilPerdueDeVue, lireSeuilPerdueDeVue } from './donnees';
 import { useTablesSuivi } from './useTablesSuivi';
 import '../ecrans/ecrans.css';
 import './suivi.css';
 
 type Filtre = MotifRelance | 'TOUS';
 
-function classeRetard(j: number | null): string {
-  if (j === null || j < 0) return 'gris';
-  return j > 14 ? 'rouge' : 'orange';
-}
+const CLASSES_NIVEAUX: Readonly<Record<NiveauRelance, string>> = { a_faire: 'gris', en_retard: 'orange', perdue_de_vue: 'rouge' };
 
 /** Liste de relances du jour : filtres par motif, ouverture de la fiche, PDF pour l'équipe communautaire, rappel WhatsApp. */
 export function EcranRelances(p: ProprietesEcranSuivi) {
   const [message, setMessage] = useState('');
   const [filtre, setFiltre] = useState<Filtre>('TOUS');
+  const [niveau, setNiveau] = useState<NiveauRelance | 'TOUS'>('TOUS');
+  const [seuil, setSeuil] = useState<number>(DELAIS.perdueDeVueJours);
   const [exemples, setExemples] = useState(false);
   const [occupe, setOccupe] = useState(false);
   const tables = useTablesSuivi(useCallback((m: string) => setMessage(m), []), p.tablesCollaborateur);
   const aujourdhui = numeroJourLocal(new Date());
   const dateFr = texteJour(aujourdhui);
 
-  const resultat = useMemo(() => (tables ? calculerRelances(tables, aujourdhui, { inclureExemples: exemples }) : null), [tables, aujourdhui, exemples]);
+  // Le réglage vit dans la base du poste maître ; un collaborateur garde le seuil par défaut.
+  const peutRegler = p.permissions.peutGererParametres && !p.modeCollaborateur;
+  useEffect(() => {
+    if (!p.modeCollaborateur) lireSeuilPerdueDeVue().then(setSeuil, () => undefined);
+  }, [p.modeCollaborateur]);
+  const resultat = useMemo(
+    () => (tables ? calculerRelances(tables, aujourdhui, { inclureExemples: exemples, seuilPerdueDeVue: seuil }) : null),
+    [tables, aujourdhui, exemples, seuil],
+  );
   const comptes = useMemo(() => compterParMotif(resultat?.lignes ?? []), [resultat]);
-  const visibles = useMemo(() => (resultat?.lignes ?? []).filter((l) => filtre === 'TOUS' || l.motif === filtre), [resultat, filtre]);
+  const niveaux = useMemo(() => compterParNiveau(resultat?.lignes ?? []), [resultat]);
+  const visibles = useMemo(
+    () => (resultat?.lignes ?? []).filter((l) => (filtre === 'TOUS' || l.motif === filtre) && (niveau === 'TOUS' || l.niveau === niveau)),
+    [resultat, filtre, niveau],
+  );
+
+  const changerSeuil = async (texte: string) => {
+    const n = Number(texte);
+    if (!Number.isInteger(n) || n < 1 || n > 365) {
+      setMessage('Seuil « perdue de vue » : un nombre entier de jours entre 1 et 365.');
+      return;
+    }
+    setSeuil(n);
+    try {
+      setMessage((await enregistrerSeuilPerdueDeVue(n, p.compte?.identifiant || 'proprietaire')).message);
+    } catch (e) {
+      setMessage(`Erreur inattendue : ${e instanceof Error ? e.message : String(e)}`);
+    }
+  };
 
   const imprimer = async () => {
     if (occupe) return;
@@ -85,10 +123,30 @@ export function EcranRelances(p: ProprietesEcranSuivi) {
         ))}
       </div>
       )}
-      <label className="kaloma-suivi-case">
-        <input type="checkbox" checked={exemples} onChange={(e) => setExemples(e.target.checked)} />
-        Inclure les fiches d'exemple
-      </label>
+      <div className="kaloma-suivi-filtres" role="group" aria-label="Filtrer par niveau">
+        <button type="button" className="kaloma-btn" aria-pressed={niveau === 'TOUS'} onClick={() => setNiveau('TOUS')}>
+          Tous les niveaux
+        </button>
+        {ORDRE_NIVEAUX.map((n) => (
+          <button key={n} type="button" className="kaloma-btn" aria-pressed={niveau === n} onClick={() => setNiveau(n)}>
+            {LIBELLES_NIVEAUX[n]} <span className={`kaloma-badge ${CLASSES_NIVEAUX[n]}`}>{niveaux[n]}</span>
+          </button>
+        ))}
+      </div>
+      <div className="kaloma-suivi-periode">
+        <label className="kaloma-suivi-case">
+          <input type="checkbox" checked={exemples} onChange={(e) => setExemples(e.target.checked)} />
+          Inclure les fiches d'exemple
+        </label>
+        <label className="kaloma-suivi-case">
+          Perdue de vue à partir de
+          <select className="kaloma-input kaloma-suivi-seuil" value={seuil} disabled={!peutRegler} onChange={(e) => void changerSeuil(e.target.value)} aria-label="Perdue de vue à partir de (jours de retard)">
+            {[...new Set([7, 14, 21, 28, 30, 60, 90, seuil])].sort((a, b) => a - b).map((j) => (
+              <option key={j} value={j}>{`${j} jours de retard`}</option>
+            ))}
+          </select>
+        </label>
+      </div>
       {!resultat ? (
         <p className="kaloma-muted">Calcul des relances...</p>
       ) : visibles.length === 0 ? (
@@ -101,8 +159,8 @@ export function EcranRelances(p: ProprietesEcranSuivi) {
               <div className="kaloma-suivi-ligne-tete">
                 <strong className="kaloma-mono">{l.code}</strong>
                 <span className="kaloma-badge gris">{LIBELLES_MOTIFS[l.motif]}</span>
-                <span className={`kaloma-badge ${classeRetard(l.joursRetard)}`} title="Jours de retard">
-                  {texteRetard(l.joursRetard)}
+                <span className={`kaloma-badge ${CLASSES_NIVEAUX[l.niveau]}`} title="Jours de retard">
+                  {`${LIBELLES_NIVEAUX[l.niveau]} · ${texteRetard(l.joursRetard)}`}
                 </span>
                 {l.lienNonReconnu && <span className="kaloma-badge orange">Lien non reconnu</span>}
               </div>

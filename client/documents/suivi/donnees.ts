@@ -1,5 +1,6 @@
 import { tablesModules } from '../../coeur/catalogue/modules';
 import type { TablesModules } from '../../coeur/suivi/liens';
+import { DELAIS } from '../../coeur/suivi/relances';
 import { normaliserReglages, PARAMETRE_DHIS2, verifierReglages, type ReglagesDhis2 } from '../../coeur/suivi/dhis2';
 
 // Lecture des cinq tables et des réglages d'export : la base est chargée à la demande (premier script léger).
@@ -34,4 +35,29 @@ export async function enregistrerReglagesDhis2(reglages: ReglagesDhis2, utilisat
     }),
   });
   return { ok: true, message: `Réglages de l'export district enregistrés (${relies} étape(s) reliée(s)).` };
+}
+
+/** Clé de la table `parametres` du seuil « perdue de vue » de la liste de relances. */
+export const PARAMETRE_SEUIL_PERDUE_DE_VUE = 'suivi_seuil_perdue_de_vue';
+
+export async function lireSeuilPerdueDeVue(): Promise<number> {
+  const { db } = await import('../../coeur/stockage');
+  const v = (await db.parametres.get(PARAMETRE_SEUIL_PERDUE_DE_VUE))?.valeur;
+  return typeof v === 'number' && Number.isInteger(v) && v >= 1 && v <= 365 ? v : DELAIS.perdueDeVueJours;
+}
+
+export async function enregistrerSeuilPerdueDeVue(jours: number, utilisateur: string): Promise<{ ok: boolean; message: string }> {
+  if (!Number.isInteger(jours) || jours < 1 || jours > 365) return { ok: false, message: 'Seuil « perdue de vue » : un nombre entier de jours entre 1 et 365.' };
+  const { db, ecrireEnSerie } = await import('../../coeur/stockage');
+  await ecrireEnSerie({
+    tables: ['parametres'],
+    utilisateur,
+    preparer: async () => ({
+      journal: { action: 'MAJ_PARAMETRES', cible: 'parametres', details: `Relances : perdue de vue à partir de ${jours} jours de retard` },
+      ecrire: async () => {
+        await db.parametres.put({ cle: PARAMETRE_SEUIL_PERDUE_DE_VUE, valeur: jours });
+      },
+    }),
+  });
+  return { ok: true, message: `Relances : « perdue de vue » à partir de ${jours} jours de retard.` };
 }
