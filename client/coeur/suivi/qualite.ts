@@ -26,6 +26,9 @@ export interface Anomalie {
   detail: string;
 }
 
+/** Dates dont le suivi a besoin : vides, elles sont signalées ; les autres ne le sont que si elles sont impossibles. */
+const DATES_UTILES = new Set(['date_inclusion', 'terme_prevu', 'date_dispensation', 'prochain_rdv_arv', 'date_accouchement', 'date_prelevement', 'date_visite', 'prochaine_visite']);
+
 /** Dates prévues (elles peuvent être dans le futur) ; les autres dates racontent ce qui a eu lieu. */
 const DATES_PREVUES = new Set(['terme_prevu', 'prochain_rdv_arv', 'prochaine_visite']);
 
@@ -48,10 +51,10 @@ function controlerDates(m: DefinitionModule, fiches: readonly Fiche[], aujourdhu
   for (const f of fiches) {
     for (const c of champs) {
       const brut = String(f[c.cle] ?? '').trim();
-      // Un champ facultatif laissé vide (résultat encore attendu) n'est pas une anomalie.
-      if (brut === '' && !c.obligatoire) continue;
+      // Une date laissée vide hors du suivi (rendu d'un résultat encore attendu) n'est pas une anomalie.
+      if (brut === '' && !DATES_UTILES.has(c.cle)) continue;
       const jour = numeroJour(brut);
-      if (jour === null) sortie.push({ type: 'date_illisible', fiche: refFiche(m, f), detail: `${c.libelle} : « ${brut} »` });
+      if (jour === null) sortie.push({ type: 'date_illisible', fiche: refFiche(m, f), detail: brut ? `${c.libelle} : « ${brut} »` : `${c.libelle} : vide` });
       else if (jour > aujourdhui && !DATES_PREVUES.has(c.cle)) sortie.push({ type: 'date_future', fiche: refFiche(m, f), detail: `${c.libelle} : ${texteJour(jour)}` });
     }
   }
