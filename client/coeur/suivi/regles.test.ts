@@ -255,6 +255,23 @@ const CAS: Cas[] = [
     // Terme du 20/11 dépassé de 23 jours pour X-2.
     [['accouchement', 'm2', 23]],
   ],
+  [
+    'une PCR 1 prélevée dont le résultat est attendu compte comme faite',
+    tables({ meres: [MERE_A_JOUR], disp: [DISP_A_JOUR], naissances: [naissance('n', 'X-1', '01/10/2026')], examens: [examen('e', 'n', '12/11/2026', PCR1, EN_ATTENTE)] }),
+    ['pcr'],
+    [],
+  ],
+  [
+    'test final négatif : l’enfant sort des relances',
+    tables({
+      meres: [MERE_A_JOUR],
+      disp: [DISP_A_JOUR],
+      naissances: [naissance('n', 'X-1', '01/04/2025')],
+      examens: [examen('e1', 'n', '15/05/2025', PCR1, NEGATIF), examen('s', 'n', '05/10/2026', SEROLOGIE, 'Sorti indemne à 18 mois')],
+    }),
+    ['pcr', 'pcr_9_mois', 'test_final'],
+    [],
+  ],
 ];
 
 describe('règles de la liste de relances (une situation par règle)', () => {

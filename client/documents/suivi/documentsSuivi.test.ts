@@ -20,12 +20,18 @@ describe('documents des relances', () => {
     expect(decodeURIComponent(lien.slice('https://wa.me/?text='.length))).toBe(texte);
   });
 
-  it('liste A4 : une ligne par relance, lien non reconnu signalé, retard lisible', () => {
+  it('liste A4 : une ligne par relance, lien non reconnu signalé, niveau et retard lisibles', () => {
     const doc = documentRelances(lignes, structureSurDefauts({}), '13/12/2026', '');
-    expect(doc.lignes).toHaveLength(11);
+    expect(doc.lignes).toHaveLength(15);
     expect(doc.entetes).toHaveLength(doc.alignements.length);
     expect(doc.lignes.every((l) => l.length === doc.entetes.length)).toBe(true);
-    expect(doc.lignes[1][0]).toBe('PTME-2026-999 (lien non reconnu)');
+    expect(doc.lignes[4].slice(0, 5)).toEqual([
+      'PTME-2026-999 (lien non reconnu)',
+      'Renouvellement ARV en retard',
+      'Renouvellement ARV prévu le 15/11/2026 non fait (28 jours de retard)',
+      'Perdue de vue',
+      '28 j',
+    ]);
     expect([texteRetard(null), texteRetard(-7), texteRetard(0), texteRetard(12)]).toEqual(['—', 'dans 7 j', "aujourd'hui", '12 j']);
   });
 });

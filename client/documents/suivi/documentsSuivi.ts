@@ -2,7 +2,7 @@ import { moduleParId } from '../../coeur/catalogue/modules';
 import { echapperCelluleCsv } from '../../coeur/champs/csv';
 import { pourcentage, type Cascade } from '../../coeur/suivi/cascade';
 import { codePeriode, libellePeriode } from '../../coeur/suivi/periodes';
-import { LIBELLES_MOTIFS, type LigneRelance } from '../../coeur/suivi/relances';
+import { LIBELLES_MOTIFS, LIBELLES_NIVEAUX, type LigneRelance } from '../../coeur/suivi/relances';
 import type { DocumentA4, StructureDocument } from '../pdf/types';
 
 // Documents des relances et du rapport : tableaux A4 pour le moteur PDF, CSV, texte de rappel.
@@ -19,17 +19,18 @@ export function documentRelances(lignes: readonly LigneRelance[], structure: Str
     reference: `${lignes.length} relance(s)`,
     dateDocument: dateFr,
     structure,
-    entetes: ['Code', 'Motif', 'Raison', 'Retard', 'Registre', 'Fait le / observations'],
+    entetes: ['Code', 'Motif', 'Raison', 'Niveau', 'Retard', 'Registre', 'Fait le / observations'],
     lignes: lignes.map((l) => [
       l.lienNonReconnu ? `${l.code} (lien non reconnu)` : l.code,
       LIBELLES_MOTIFS[l.motif],
       l.raison,
+      LIBELLES_NIVEAUX[l.niveau],
       texteRetard(l.joursRetard),
       `${moduleParId(l.fiche.moduleId).nomCourt} · ${l.fiche.code}`,
       '',
     ]),
-    alignements: ['left', 'left', 'left', 'right', 'left', 'left'],
-    largeursColonnes: ['14%', '15%', '31%', '7%', '15%', '18%'],
+    alignements: ['left', 'left', 'left', 'left', 'right', 'left', 'left'],
+    largeursColonnes: ['13%', '14%', '29%', '9%', '6%', '13%', '16%'],
     densiteTableau: 'normal',
     signable: false,
     orientation: 'landscape',

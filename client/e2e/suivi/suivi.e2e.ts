@@ -51,19 +51,33 @@ const pdfEnTexte = (chemin: string) => execFileSync('pdftotext', ['-layout', che
 test('la sage-femme voit les relances du jour, filtre, ouvre la fiche et imprime la liste', async () => {
   const page = await demarrer(1440, 900);
   const carte = page.getByRole('button', { name: /Relances du jour/ });
-  await expect.poll(() => carte.textContent()).toContain('11');
+  await expect.poll(() => carte.textContent()).toContain('15');
   if (captures) await page.screenshot({ path: `${captures}/bureau-accueil.png` });
   await carte.click();
   await page.getByRole('heading', { name: 'Relances du 13/12/2026' }).waitFor();
   const lignes = page.getByRole('list', { name: 'Relances du jour' }).getByRole('listitem');
-  await expect.poll(() => lignes.count()).toBe(11);
-  await expect.poll(() => lignes.first().textContent()).toContain('PTME-2026-102');
+  await expect.poll(() => lignes.count()).toBe(15);
+  await expect.poll(() => lignes.first().textContent()).toContain('PTME-2026-111');
+  expect(await lignes.first().textContent()).toContain('Perdue de vue · 280 j');
+
+  // Filtre par niveau : les deux échéances à venir seules, puis retour à tous les niveaux.
+  await page.getByRole('group', { name: 'Filtrer par niveau' }).getByRole('button', { name: /^À faire/ }).click();
+  await expect.poll(() => lignes.count()).toBe(2);
+  await page.getByRole('group', { name: 'Filtrer par niveau' }).getByRole('button', { name: 'Tous les niveaux' }).click();
+  await expect.poll(() => lignes.count()).toBe(15);
   if (captures) await page.screenshot({ path: `${captures}/bureau-relances.png`, fullPage: true });
   expect(await violationsGraves(page)).toEqual([]);
 
   await page.getByRole('button', { name: /^Renouvellement ARV en retard/ }).click();
   await expect.poll(() => lignes.count()).toBe(3);
   expect(await lignes.nth(0).textContent()).toContain('Lien non reconnu');
+
+  // Le seuil « perdue de vue » est un réglage gardé dans la base : à 30 jours, le retard de 28 jours redevient « en retard ».
+  await page.getByLabel('Perdue de vue à partir de (jours de retard)').selectOption('30');
+  await page.getByText('Relances : « perdue de vue » à partir de 30 jours de retard.').waitFor();
+  await expect.poll(() => lignes.nth(0).textContent()).toContain('En retard · 28 j');
+  await page.getByLabel('Perdue de vue à partir de (jours de retard)').selectOption('28');
+  await expect.poll(() => lignes.nth(0).textContent()).toContain('Perdue de vue · 28 j');
 
   // Le PDF A4 de la liste filtrée pour l'équipe communautaire.
   const pdf = await telecharger(page, 'Imprimer la liste (PDF A4)');
@@ -96,7 +110,7 @@ test('le superviseur obtient la cascade du mois, chaque chiffre relié à ses fi
     ['0', '1', '0 %'],
     ['1', '—', '—'],
     ['1', '1', '100 %'],
-    ['1', '1', '100 %'],
+    ['0', '1', '0 %'],
     ['1', '1', '100 %'],
     ['1', '1', '100 %'],
     ['1', '1', '100 %'],
@@ -128,6 +142,12 @@ test('le superviseur obtient la cascade du mois, chaque chiffre relié à ses fi
   // Sans réglages du district : rien n'est écrit, le message le dit.
   await page.getByRole('button', { name: 'Fichier district (JSON)' }).click();
   await page.getByText("Export impossible : l'unité d'organisation du site n'est pas réglée").waitFor();
+
+  // Qualité des données : les trois liens non reconnus de la cohorte ; une ligne ouvre sa fiche.
+  const qualite = page.getByRole('region', { name: 'Qualité des données' });
+  await qualite.getByRole('heading', { name: 'Qualité des données (3)' }).waitFor();
+  await qualite.getByRole('button', { name: 'ARV & Bilans · SUI-9' }).click();
+  await page.getByRole('heading', { name: 'Fiche Dispensation ARV — SUI-9' }).waitFor();
 });
 
 test('téléphone : relances et rapport lisibles sans défilement horizontal', async () => {
@@ -155,6 +175,12 @@ test('réglages du district dans les paramètres, puis fichier JSON de la pério
   await page.getByRole('button', { name: "Enregistrer les réglages de l'export" }).click();
   await page.getByText("« abc » n'est pas un identifiant valide").waitFor();
   await element.fill('fbfJHSPpUQD');
+  // Un dénominateur sur la case d'un autre chiffre : refusé, il serait envoyé deux fois.
+  const denominateur = page.getByLabel('Élément de données — Femmes inscrites sous ARV (dénominateur)');
+  await denominateur.fill('fbfJHSPpUQD');
+  await page.getByRole('button', { name: "Enregistrer les réglages de l'export" }).click();
+  await page.getByText('« fbfJHSPpUQD » est relié à deux chiffres (Femmes inscrites en cohorte PTME et Femmes inscrites sous ARV (dénominateur))').waitFor();
+  await denominateur.fill('');
   await page.getByLabel('Élément de données — Femmes inscrites sous ARV').fill('cYeuwXTCPkU');
   await page.getByLabel('Combinaison de catégories — Femmes inscrites sous ARV').fill('Prlt0C1RF0s');
   await page.getByRole('button', { name: "Enregistrer les réglages de l'export" }).click();
@@ -164,6 +190,10 @@ test('réglages du district dans les paramètres, puis fichier JSON de la pério
 
   await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: 'Rapport PTME' }).click();
   await page.getByRole('heading', { name: 'Cascade PTME — novembre 2026' }).waitFor();
+  // La case de l'écran inclut les exemples dans le tableau, jamais dans le fichier du district.
+  await page.getByLabel("Inclure les fiches d'exemple").check();
+  await expect.poll(async () => page.locator('.kaloma-suivi-cascade tbody tr').first().locator('td').first().textContent()).toBe('4');
+  await page.getByLabel('Marquer complet (période terminée et vérifiée)').check();
   const json = JSON.parse(await readFile(await telecharger(page, 'Fichier district (JSON)'), 'utf8'));
   expect(json).toEqual({
     completeDate: '2026-12-13',
@@ -176,8 +206,21 @@ test('réglages du district dans les paramètres, puis fichier JSON de la pério
   });
   // Les neuf étapes sans identifiant sont nommées, jamais envoyées.
   const alerte = page.getByRole('alert').filter({ hasText: 'non exporté' });
-  await alerte.getByText("9 chiffre(s) non exporté(s) faute d'identifiant valide :").waitFor();
+  await alerte.getByText("9 chiffre(s) non exporté(s), faute d'élément de données relié :").waitFor();
   expect(await alerte.getByRole('listitem').count()).toBe(9);
   const csv = await readFile(await telecharger(page, 'Fichier district (CSV)'), 'utf8');
   expect(csv.split('\r\n')[1]).toBe('"fbfJHSPpUQD","202611","DiszpKrYNg8","","","3","","",""');
+
+  // Le mois en cours : refusé tant que « période en cours » n'est pas cochée, et jamais marqué complet.
+  await page.getByLabel('Mois', { exact: true }).selectOption('12');
+  await page.getByRole('heading', { name: 'Cascade PTME — décembre 2026' }).waitFor();
+  await page.getByRole('button', { name: 'Fichier district (JSON)' }).click();
+  await page.getByText("Export impossible : la période décembre 2026 n'est pas terminée, elle ne peut pas être marquée complète.").waitFor();
+  await page.getByLabel('Marquer complet (période terminée et vérifiée)').uncheck();
+  await page.getByRole('button', { name: 'Fichier district (JSON)' }).click();
+  await page.getByText(/Export refusé : la période décembre 2026 n'est pas terminée/).waitFor();
+  await page.getByLabel('Période en cours : envoyer des chiffres provisoires').check();
+  const provisoire = JSON.parse(await readFile(await telecharger(page, 'Fichier district (JSON)'), 'utf8'));
+  expect(provisoire.period).toBe('202612');
+  expect('completeDate' in provisoire).toBe(false);
 });
