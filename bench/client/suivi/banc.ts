@@ -37,7 +37,7 @@ export function genererTables(total = 10_000): TablesModules {
       dossier_patiente: `${code(Math.floor(h() * parTable * 1.02))} — Patiente`,
       date_dispensation: date(j),
       prochain_rdv_arv: date(j + 30),
-      charge_virale_resultat: ['Indétectable (< 50 copies/mL)', 'Supprimée (< 1000 copies/mL)', 'Élevée (>= 1000 copies/mL)', 'En attente laboratoire'][Math.floor(h() * 4)],
+      charge_virale_resultat: ['Indétectable (< 50 copies/mL)', 'Supprimée (< 1000 copies/mL)', 'Élevée (>= 1000 copies/mL)', 'En attente laboratoire', 'Pas de prélèvement à cette visite'][Math.floor(h() * 5)],
     };
   });
   const naissances = Array.from({ length: parTable }, (_, i) => ({
@@ -53,7 +53,7 @@ export function genererTables(total = 10_000): TablesModules {
     identifiant_nourrisson: h() < 0.5 ? `Enfant de ${code(Math.floor(h() * parTable))}` : `ACC-${Math.floor(h() * parTable)}`,
     date_prelevement: date(jour()),
     type_test_pcr: ['PCR 1 précoce (6 semaines)', 'PCR 2 contrôle (9 mois)', 'Sérologie finale (18 mois — Sortie cohorte)', 'PCR de confirmation immédiate'][Math.floor(h() * 4)],
-    statut: ['Négatif — Non infecté', 'En attente résultat labo', 'Sorti indemne à 18 mois', 'Positif — Mis sous ARV pédiatrique'][Math.floor(h() * 4)],
+    statut: ['Négatif — Non infecté', 'En attente résultat labo', 'Sorti indemne à 18 mois', 'Positif — Mis sous ARV pédiatrique', 'Positif — ARV pédiatrique à débuter'][Math.floor(h() * 5)],
   }));
   const visites = Array.from({ length: parTable }, (_, i) => {
     const j = jour();

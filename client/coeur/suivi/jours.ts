@@ -35,10 +35,38 @@ export function numeroJourIso(texte: unknown): number | null {
   return Number.isFinite(ms) ? Math.floor(ms / MS_JOUR) : null;
 }
 
+/** Année, mois (1-12) et jour d'un numéro de jour, par calcul entier (pas d'objet Date : appelé des milliers de fois). */
+function civil(numero: number): { a: number; m: number; j: number } {
+  const z = numero + 719_468;
+  const ere = Math.floor(z / 146_097);
+  const jdE = z - ere * 146_097;
+  const adE = Math.floor((jdE - Math.floor(jdE / 1460) + Math.floor(jdE / 36_524) - Math.floor(jdE / 146_096)) / 365);
+  const jdA = jdE - (365 * adE + Math.floor(adE / 4) - Math.floor(adE / 100));
+  const mp = Math.floor((5 * jdA + 2) / 153);
+  const j = jdA - Math.floor((153 * mp + 2) / 5) + 1;
+  const m = mp < 10 ? mp + 3 : mp - 9;
+  return { a: adE + ere * 400 + (m <= 2 ? 1 : 0), m, j };
+}
+
+/** Numéro du jour d'une date civile valide (inverse de `civil`). */
+function numeroCivil(a: number, m: number, j: number): number {
+  const y = m <= 2 ? a - 1 : a;
+  const ere = Math.floor(y / 400);
+  const adE = y - ere * 400;
+  const jdA = Math.floor((153 * (m > 2 ? m - 3 : m + 9) + 2) / 5) + j - 1;
+  const jdE = adE * 365 + Math.floor(adE / 4) - Math.floor(adE / 100) + jdA;
+  return ere * 146_097 + jdE - 719_468;
+}
+
+function joursDansMois(a: number, m: number): number {
+  if (m === 2) return (a % 4 === 0 && a % 100 !== 0) || a % 400 === 0 ? 29 : 28;
+  return m === 4 || m === 6 || m === 9 || m === 11 ? 30 : 31;
+}
+
 export function texteJour(numero: number): string {
-  const d = new Date(numero * MS_JOUR);
+  const { a, m, j } = civil(numero);
   const deux = (n: number) => String(n).padStart(2, '0');
-  return `${deux(d.getUTCDate())}/${deux(d.getUTCMonth() + 1)}/${d.getUTCFullYear()}`;
+  return `${deux(j)}/${deux(m)}/${a}`;
 }
 
 /** Le jour local d'un objet Date (l'écran passe « aujourd'hui » ainsi). */
@@ -48,9 +76,9 @@ export function numeroJourLocal(d: Date): number {
 
 /** Même jour N mois plus tard (fin de mois ramenée au dernier jour : 31/08 + 6 mois = 28/02). */
 export function ajouterMois(numero: number, mois: number): number {
-  const d = new Date(numero * MS_JOUR);
-  const a = d.getUTCFullYear();
-  const m = d.getUTCMonth() + mois;
-  const dernier = new Date(Date.UTC(a, m + 1, 0)).getUTCDate();
-  return Math.round(Date.UTC(a, m, Math.min(d.getUTCDate(), dernier)) / MS_JOUR);
+  const { a, m, j } = civil(numero);
+  const total = a * 12 + (m - 1) + mois;
+  const an = Math.floor(total / 12);
+  const mo = total - an * 12 + 1;
+  return numeroCivil(an, mo, Math.min(j, joursDansMois(an, mo)));
 }

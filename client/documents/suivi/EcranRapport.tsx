@@ -77,7 +77,7 @@ export function EcranRapport(p: ProprietesEcranSuivi & { carteReglages?: ReactNo
       <div className="kaloma-ecran-tete">
         <div>
           <h2>{cascade ? titreRapport(cascade) : 'Rapport PTME'}</h2>
-          <p className="kaloma-muted kaloma-sans-marge">Femmes inscrites dans la période et leur suivi ARV ; accouchements et examens des enfants datés dans la période.</p>
+          <p className="kaloma-muted kaloma-sans-marge">Femmes inscrites dans la période et leur suivi ARV ; enfants nés, testés ou atteignant 18 mois dans la période, chacun compté une fois.</p>
         </div>
       </div>
       {message && <LigneMessage message={message} fermer={() => setMessage('')} />}

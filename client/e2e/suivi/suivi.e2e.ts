@@ -154,7 +154,7 @@ test('téléphone : relances et rapport lisibles sans défilement horizontal', a
   const page = await demarrer(390, 844, true);
   await page.getByRole('button', { name: /Relances du jour/ }).click();
   await page.getByRole('heading', { name: 'Relances du 13/12/2026' }).waitFor();
-  await expect.poll(() => page.getByRole('list', { name: 'Relances du jour' }).getByRole('listitem').count()).toBe(11);
+  await expect.poll(() => page.getByRole('list', { name: 'Relances du jour' }).getByRole('listitem').count()).toBe(15);
   expect(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth)).toBe(true);
   if (captures) await page.screenshot({ path: `${captures}/telephone-relances.png`, fullPage: true });
   await page.getByRole('button', { name: 'Menu principal' }).click();
@@ -170,7 +170,7 @@ test('réglages du district dans les paramètres, puis fichier JSON de la pério
   await page.getByRole('button', { name: 'Paramètres', exact: true }).click();
   await page.getByRole('heading', { name: 'Export district (DHIS2)' }).waitFor();
   await page.getByLabel("Unité d'organisation (site)").fill('DiszpKrYNg8');
-  const element = page.getByLabel('Élément de données — Femmes inscrites en cohorte PTME');
+  const element = page.getByLabel('Élément de données — Femmes inscrites en cohorte PTME', { exact: true });
   await element.fill('abc');
   await page.getByRole('button', { name: "Enregistrer les réglages de l'export" }).click();
   await page.getByText("« abc » n'est pas un identifiant valide").waitFor();
@@ -181,8 +181,8 @@ test('réglages du district dans les paramètres, puis fichier JSON de la pério
   await page.getByRole('button', { name: "Enregistrer les réglages de l'export" }).click();
   await page.getByText('« fbfJHSPpUQD » est relié à deux chiffres (Femmes inscrites en cohorte PTME et Femmes inscrites sous ARV (dénominateur))').waitFor();
   await denominateur.fill('');
-  await page.getByLabel('Élément de données — Femmes inscrites sous ARV').fill('cYeuwXTCPkU');
-  await page.getByLabel('Combinaison de catégories — Femmes inscrites sous ARV').fill('Prlt0C1RF0s');
+  await page.getByLabel('Élément de données — Femmes inscrites sous ARV', { exact: true }).fill('cYeuwXTCPkU');
+  await page.getByLabel('Combinaison de catégories — Femmes inscrites sous ARV', { exact: true }).fill('Prlt0C1RF0s');
   await page.getByRole('button', { name: "Enregistrer les réglages de l'export" }).click();
   await page.getByText("Réglages de l'export district enregistrés (2 étape(s) reliée(s)).").waitFor();
   if (captures) await page.locator('#parametres-export-district').screenshot({ path: `${captures}/bureau-parametres-district.png` });
