@@ -58,10 +58,18 @@ export function CarteReglagesDhis2({ utilisateur, peutGererParametres, afficherM
     }
   };
 
-  const champ = (libelle: string, valeur: string, changer: (v: string) => void) => (
+  const champ = (libelle: string, valeur: string, changer: (v: string) => void, indication?: string) => (
     <label className="kaloma-champ">
       <span className="kaloma-label">{libelle}</span>
-      <input className="kaloma-input kaloma-mono" value={valeur} maxLength={longueur} spellCheck={false} autoComplete="off" onChange={(e) => changer(e.target.value.trim())} />
+      <input
+        className="kaloma-input kaloma-mono"
+        value={valeur}
+        placeholder={indication}
+        maxLength={longueur}
+        spellCheck={false}
+        autoComplete="off"
+        onChange={(e) => changer(e.target.value.trim())}
+      />
     </label>
   );
 
@@ -89,7 +97,7 @@ export function CarteReglagesDhis2({ utilisateur, peutGererParametres, afficherM
             </label>
             {champ("Unité d'organisation (site)", reglages.orgUnit, (v) => setReglages({ ...reglages, orgUnit: v }))}
             {champ('Ensemble de données (facultatif)', reglages.dataSet, (v) => setReglages({ ...reglages, dataSet: v }))}
-            {champ("Combinaison d'attributs (facultatif)", reglages.attributeOptionCombo, (v) => setReglages({ ...reglages, attributeOptionCombo: v }))}
+            {champ("Combinaison d'attributs", reglages.attributeOptionCombo, (v) => setReglages({ ...reglages, attributeOptionCombo: v }), 'Facultatif')}
           </div>
           <div className="kaloma-suivi-etapes" role="group" aria-label="Identifiants des étapes de la cascade">
             <div className="kaloma-suivi-etape kaloma-suivi-etape-tete" aria-hidden="true">
