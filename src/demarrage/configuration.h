@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "version_kaloma.h"
+
 namespace kaloma {
 
 struct ConfigurationApplication {
     std::string nom_produit = "KALOMA PTME";
-    std::string version = "1.0.0";
+    std::string version = VERSION_KALOMA;
     std::string identifiant = "com.kaloma.ptme";
     std::string etiquette_fenetre = "main";
     std::string page_depart = "index.html";

@@ -1,10 +1,13 @@
 // Constantes de l'application, partagées par tout le client (lecture seule).
+// La version vient de package.json : l'hôte et les paquets d'installation lisent la même.
+import { version } from '../../package.json';
+
 export const APP = Object.freeze({
   nom: 'KALOMA PTME',
   finalite:
     "Suivi médical et communautaire 100 % hors ligne et 100 % gratuit de la Prévention de la Transmission Mère-Enfant (PTME) : dossiers mères, protocole ARV prénatal, accouchement sécurisé et prophylaxie néonatale, dépistage PCR du nourrisson et visites d'observance.",
   identifiantPaquet: 'com.kaloma.ptme',
-  version: '1.0.0',
+  version,
 });
 
 /** Éditeur de l'application (écran « À propos », attestations de formation). Visuels dans medias/logos/. */
