@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Construit les paquets d'installation dans dist-paquets/ :
 #   kaloma-ptme_<version>_amd64.deb           (Debian, dpkg-deb)
+#   KALOMA-PTME-<version>-installation.exe    (Windows, NSIS, par utilisateur)
 # La version est celle de client/package.json, la même que l'écran « À propos ».
-# Usage : ./scripts/paquets.sh [deb]...
+# Usage : ./scripts/paquets.sh [deb|windows]...   (sans argument : les deux)
+# KALOMA_EXE_WINDOWS=<chemin> emballe ce programme Windows au lieu de le construire.
 set -euo pipefail
 racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$racine"
 source paquets/icones.sh
 
 cibles=("$@")
-[ "${#cibles[@]}" -eq 0 ] && cibles=(deb)
+[ "${#cibles[@]}" -eq 0 ] && cibles=(deb windows)
 
 version="$(node -p "require('./client/package.json').version")"
 if ! [[ "$version" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]]; then
@@ -104,9 +106,32 @@ mainteneur() {
   echo "${KALOMA_MAINTENEUR:-Équipe KALOMA PTME <paquets@kaloma.invalid>}"
 }
 
+construire_windows() {
+  local exe="${KALOMA_EXE_WINDOWS:-}"
+  if [ -z "$exe" ]; then
+    if [ ! -x scripts/construire-windows.sh ]; then
+      echo "scripts/construire-windows.sh est absent : le programme Windows ne peut pas être construit." >&2
+      exit 1
+    fi
+    ./scripts/construire-windows.sh
+    exe="${KALOMA_BUILD_WINDOWS_DIR:-build-windows}/kaloma-ptme.exe"
+  fi
+  [ -f "$exe" ] || { echo "Programme Windows introuvable : $exe" >&2; exit 1; }
+
+  icone_ico "$travail/kaloma-ptme.ico"
+  local setup="$sortie/KALOMA-PTME-${version}-installation.exe"
+  makensis -V2 -INPUTCHARSET UTF8 \
+    "-DVERSION=$version" "-DVERSION_WINDOWS=$version.0" \
+    "-DPROGRAMME=$(realpath "$exe")" "-DICONE=$travail/kaloma-ptme.ico" \
+    "-DTAILLE_KO=$(( ($(stat -c %s "$exe") + 1023) / 1024 ))" \
+    "-DSORTIE=$setup" paquets/windows/installation.nsi
+  echo "Installation Windows : $setup"
+}
+
 for cible in "${cibles[@]}"; do
   case "$cible" in
     deb) construire_deb ;;
-    *) echo "Cible inconnue : $cible (deb)" >&2; exit 2 ;;
+    windows) construire_windows ;;
+    *) echo "Cible inconnue : $cible (deb ou windows)" >&2; exit 2 ;;
   esac
 done
