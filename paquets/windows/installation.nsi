@@ -33,7 +33,7 @@ ShowUninstDetails nevershow
 !define MUI_ABORTWARNING
 
 !define MUI_WELCOMEPAGE_TITLE "Installation de ${NOM} ${VERSION}"
-!define MUI_WELCOMEPAGE_TEXT "KALOMA PTME va être installé pour votre compte, sans droits d'administrateur, dans :$\r$\n$\r$\n$INSTDIR$\r$\n$\r$\nSi une version précédente est installée, elle sera remplacée ; vos fiches et vos documents sont conservés.$\r$\n$\r$\nCliquez sur Suivant pour continuer."
+!define MUI_WELCOMEPAGE_TEXT "KALOMA PTME va être installé pour votre compte, sans droits d'administrateur, dans :$\r$\n$\r$\n$INSTDIR$\r$\n$\r$\nSi une version précédente est installée, elle sera remplacée ; vos fiches et vos documents sont conservés.$\r$\n$\r$\nCliquez sur Installer pour continuer."
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${EXE}"
