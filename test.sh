@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installe ce qui manque, construit, puis lance toutes les suites ; échoue à la première suite en échec.
-# Usage : ./test.sh [hote|client|e2e]...   (sans argument : tout)
+# Usage : ./test.sh [hote|client|e2e|paquets]...   (sans argument : tout)
 set -euo pipefail
 racine="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$racine"
 suites=("$@")
-[ "${#suites[@]}" -eq 0 ] && suites=(hote client e2e)
+[ "${#suites[@]}" -eq 0 ] && suites=(hote client e2e paquets)
 
 ./scripts/dependances.sh
 ./scripts/construire.sh
@@ -24,6 +24,10 @@ for suite in "${suites[@]}"; do
     e2e)
       echo "== Suite navigateur (Chromium) =="
       (cd client && npx vitest run --config vitest.e2e.config.ts --passWithNoTests)
+      ;;
+    paquets)
+      echo "== Suite paquets (.deb installé par apt-get, installation Windows sous Wine) =="
+      tests/paquets/lancer.sh
       ;;
     *) echo "Suite inconnue : $suite" >&2; exit 2 ;;
   esac
