@@ -10,7 +10,7 @@ paquets=(
   xdg-utils xvfb xauth x11-utils webkit2gtk-driver dbus
   chromium poppler-utils imagemagick
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 wine nsis
-  lintian desktop-file-utils
+  lintian desktop-file-utils appstream man-db
   nodejs npm
 )
 
