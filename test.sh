@@ -23,7 +23,7 @@ for suite in "${suites[@]}"; do
       ;;
     e2e)
       echo "== Suite navigateur (Chromium) =="
-      (cd client && npx vitest run --config vitest.e2e.config.ts --passWithNoTests)
+      (cd client && npx vitest run --config vitest.e2e.config.ts)
       ;;
     paquets)
       echo "== Suite paquets (.deb installé par apt-get, installation Windows sous Wine) =="

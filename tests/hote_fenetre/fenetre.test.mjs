@@ -6,14 +6,11 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { demarrerPilote, ouvrirSession } from './webdriver.mjs';
+import { demarrerPilote, exigerAffichage, ouvrirSession } from './webdriver.mjs';
 
 const BINAIRE = process.env.KALOMA_BINAIRE;
 const CAPTURE = process.env.KALOMA_CAPTURE;
-if (!process.env.DISPLAY) {
-  console.log('Pas d\'affichage (DISPLAY vide) : test de la fenêtre ignoré ; lancez-le par ./test.sh hote.');
-  process.exit(77);
-}
+exigerAffichage('test de la fenêtre');
 
 const attendre = (ms) => new Promise((r) => setTimeout(r, ms));
 const racine = mkdtempSync(join(tmpdir(), 'kaloma-fenetre-'));
@@ -130,9 +127,11 @@ try {
 
   await etape('la navigation ne quitte pas l\'application', async () => {
     assert.equal(await session.script('return window.open("https://example.com/")'), null);
-    // Une navigation effective remplacerait le document : le marqueur disparaîtrait.
-    await session.script('window.__marqueurKaloma = 42; location.href = "https://example.com/"');
-    await attendre(1500);
+    // Une navigation effective remplacerait le document : le marqueur disparaîtrait. On attend le refus
+    // annoncé par le programme, puis on regarde la page.
+    const refus = pilote.attendreJournal('Navigation refusée : https://example.com/ailleurs');
+    await session.script('window.__marqueurKaloma = 42; location.href = "https://example.com/ailleurs"');
+    await refus;
     assert.equal(await session.adresse(), 'kaloma://localhost/index.html');
     assert.equal(await session.script('return window.__marqueurKaloma'), 42);
     assert.equal(await session.script('return typeof window.__KALOMA_INVOKE__'), 'function');

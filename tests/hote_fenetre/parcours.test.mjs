@@ -9,13 +9,10 @@ import { chmodSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, w
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { parcours } from './parcours.mjs';
-import { demarrerPilote, ouvrirSession } from './webdriver.mjs';
+import { demarrerPilote, exigerAffichage, ouvrirSession } from './webdriver.mjs';
 
 const BINAIRE = process.env.KALOMA_BINAIRE;
-if (!process.env.DISPLAY) {
-  console.log('Pas d\'affichage (DISPLAY vide) : parcours de la fenêtre ignorés ; lancez-les par ./test.sh hote.');
-  process.exit(77);
-}
+exigerAffichage('parcours de la fenêtre');
 
 const attendre = (ms) => new Promise((r) => setTimeout(r, ms));
 const racine = mkdtempSync(join(tmpdir(), 'kaloma-parcours-'));

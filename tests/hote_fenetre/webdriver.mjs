@@ -15,9 +15,34 @@ export async function portLibre() {
 
 const attendre = (ms) => new Promise((r) => setTimeout(r, ms));
 
+/**
+ * Sans affichage, un test de la fenêtre échoue : une intégration continue sans Xvfb ne doit pas paraître verte.
+ * Seule la variable KALOMA_IGNORER_FENETRE=1 le fait ignorer (code 77 de CTest).
+ */
+export function exigerAffichage(quoi) {
+  if (process.env.DISPLAY) return;
+  if (process.env.KALOMA_IGNORER_FENETRE === '1') {
+    console.log(`Pas d'affichage : ${quoi} ignoré(s) à la demande (KALOMA_IGNORER_FENETRE=1).`);
+    process.exit(77);
+  }
+  console.error(
+    `Pas d'affichage (DISPLAY vide) : ${quoi} impossible. Lancez ./test.sh hote (affichage virtuel fourni), ` +
+      'ou posez KALOMA_IGNORER_FENETRE=1 pour l\'ignorer sciemment.',
+  );
+  process.exit(1);
+}
+
 export async function demarrerPilote(env) {
   const port = await portLibre();
-  const processus = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'ignore', 'inherit'] });
+  // La sortie d'erreur du pilote porte aussi celle du programme piloté : recopiée, et gardée pour les attentes.
+  const processus = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  let journal = '';
+  const guetteurs = new Set();
+  processus.stderr.on('data', (morceau) => {
+    process.stderr.write(morceau);
+    journal += morceau.toString('utf8');
+    for (const guetteur of guetteurs) guetteur();
+  });
   const base = `http://127.0.0.1:${port}`;
   // Machine chargée : jusqu'à 30 s pour que le pilote réponde.
   for (let i = 0; i < 300; i++) {
@@ -31,6 +56,23 @@ export async function demarrerPilote(env) {
   }
   return {
     base,
+    /** Attend qu'une ligne écrite après cet appel par le pilote ou le programme contienne ce texte. */
+    attendreJournal(texte, delaiMs = 30000) {
+      const depart = journal.length;
+      return new Promise((ok, echec) => {
+        const minuteur = setTimeout(() => {
+          guetteurs.delete(verifier);
+          echec(new Error(`« ${texte} » absent de la sortie du programme après ${delaiMs} ms`));
+        }, delaiMs);
+        function verifier() {
+          if (!journal.slice(depart).includes(texte)) return;
+          clearTimeout(minuteur);
+          guetteurs.delete(verifier);
+          ok();
+        }
+        guetteurs.add(verifier);
+      });
+    },
     async arreter() {
       processus.kill('SIGTERM');
       await new Promise((r) => (processus.exitCode !== null ? r() : processus.once('exit', r)));

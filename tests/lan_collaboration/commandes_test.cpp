@@ -32,7 +32,7 @@ TEST(Commandes, DemarrageStatutArretEtRedemarrage) {
     EXPECT_EQ(arrete["url_base"], "");
     EXPECT_EQ(arrete["port"], banc.port);
     EXPECT_EQ(arrete["ip"], statut["ip"]);
-    std::this_thread::sleep_for(100ms);
+    banc.objets.serveur.attendreFinBoucle();  // écoute fermée avec la dernière boucle
     EXPECT_FALSE(echanger(banc.port, "GET / HTTP/1.1\r\n\r\n").has_value());
 
     // Redémarrage : l'état reste, un instantané invalide est ignoré sans erreur.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
@@ -24,6 +25,9 @@ const json INSTANTANE{
     {"invitations", json::array()},
     {"tables", {{"t", json::array()}}},
 };
+
+// Délai après lequel le serveur ferme de lui-même un client muet ou trop lent.
+constexpr auto DELAI_CLIENTS_DU_SERVEUR = 5s;
 
 std::uint16_t demarrer(ProcessusHote& hote) {
     const json statut = resultat(hote.commande("demarrer_serveur_wifi", {{"port", portLibre(10)}, {"snapshotJson", INSTANTANE.dump()}}));
@@ -131,12 +135,56 @@ TEST(Durcissement, FinDuProcessusRapideAvecUnClientConnecte) {
     const int lent = connecterBrut(port);
     ASSERT_GE(muet, 0);
     ASSERT_GE(lent, 0);
+    const auto connexion = std::chrono::steady_clock::now();
     ::send(lent, "GET / HT", 8, MSG_NOSIGNAL);
     std::this_thread::sleep_for(200ms);
     resultat(hote.commande("arreter_serveur_wifi"));
-    const auto debut = std::chrono::steady_clock::now();
     EXPECT_EQ(hote.terminer(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - debut, 1s);
+    // Un hôte qui attendrait ses clients ne finirait qu'après leur délai de 5 s, compté depuis leur connexion ;
+    // une fin normale prend une fraction de seconde, même sous sanitizers.
+    EXPECT_LT(std::chrono::steady_clock::now() - connexion, DELAI_CLIENTS_DU_SERVEUR);
     ::close(muet);
     ::close(lent);
+}
+
+namespace {
+
+// Plus petit numéro de descripteur libre du processus : le prochain qu'il ouvrirait.
+rlim_t premierDescripteurLibre(pid_t pid) {
+    std::set<rlim_t> ouverts;
+    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+        ouverts.insert(std::stoul(e.path().filename().string()));
+    }
+    rlim_t libre = 0;
+    while (ouverts.contains(libre)) ++libre;
+    return libre;
+}
+
+}  // namespace
+
+TEST(Durcissement, AucunPortNePeutSOuvrir) {
+    DossierTemporaire donnees{"kaloma-durci-"};
+    ProcessusHote hote(donnees.chemin.string());
+    resultat(hote.commande("etat_serveur_wifi"));  // le démarrage est fini
+    rlimit avant{};
+    ASSERT_EQ(::prlimit(hote.pid(), RLIMIT_NOFILE, nullptr, &avant), 0);
+    // Limite au premier descripteur libre : aucune socket ne s'ouvre, ni sur la plage de ports ni sur un port du système.
+    const rlimit saturee{premierDescripteurLibre(hote.pid()), avant.rlim_max};
+    ASSERT_EQ(::prlimit(hote.pid(), RLIMIT_NOFILE, &saturee, nullptr), 0);
+    const std::uint16_t port = portLibre(10);
+    const json refus = hote.commande("demarrer_serveur_wifi", {{"port", port}, {"snapshotJson", INSTANTANE.dump()}});
+    EXPECT_EQ(refus["ok"], false) << refus;
+    EXPECT_TRUE(refus.value("erreur", "").starts_with("Impossible d'ouvrir le port Wi-Fi local : ")) << refus;
+    // L'hôte reste en vie, le partage est noté arrêté et personne n'écoute.
+    const json etat = resultat(hote.commande("etat_serveur_wifi"));
+    EXPECT_EQ(etat["actif"], false) << etat;
+    EXPECT_EQ(etat["url_base"], "") << etat;
+    EXPECT_EQ(connecterBrut(port), -1) << "connexion acceptée sans serveur";
+
+    // Les descripteurs revenus, le même processus démarre le partage.
+    ASSERT_EQ(::prlimit(hote.pid(), RLIMIT_NOFILE, &avant, nullptr), 0);
+    const json statut = resultat(hote.commande("demarrer_serveur_wifi", {{"port", port}, {"snapshotJson", INSTANTANE.dump()}}));
+    EXPECT_EQ(statut["actif"], true);
+    EXPECT_EQ(requeter(statut["port"].get<std::uint16_t>(), "GET", "/api/wifi/info").statut, 200);
+    EXPECT_EQ(hote.terminer(), 0);
 }

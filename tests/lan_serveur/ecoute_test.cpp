@@ -71,7 +71,8 @@ TEST(Ecoute, ArretRapideEtRedemarrage) {
     ASSERT_EQ(o.issue.issue, IssueOuverture::Ouvert);
     ASSERT_EQ(requeter(o.port, "GET", "/").statut, 200);
     actif.store(false);
-    std::this_thread::sleep_for(100ms);
+    // Les boucles finies, l'écoute est fermée : la connexion doit être refusée.
+    serveur.attendreFinBoucle();
     EXPECT_FALSE(echanger(o.port, "GET / HTTP/1.1\r\n\r\n").has_value()) << "connexion encore acceptée après l'arrêt";
     // Arrêt puis démarrage immédiat : une seule boucle sert le nouveau port.
     const auto o2 = ouvrir(serveur, o.port);

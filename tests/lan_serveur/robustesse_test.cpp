@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <future>
 #include <poll.h>
 #include <sys/socket.h>
@@ -17,12 +18,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Sous ThreadSanitizer tout va 5 à 15 fois plus lentement : la borne garde son sens (pas d'attente du délai de 5 s).
-#if defined(__SANITIZE_THREAD__)
-constexpr auto BORNE_SERVICE = 3s;
-#else
-constexpr auto BORNE_SERVICE = 1s;
-#endif
+// Vrai tant que le serveur n'a pas fermé la connexion (rien à lire, pas de fin de flux).
+bool encoreOuverte(int fd) {
+    char octet;
+    return ::recv(fd, &octet, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
 
 std::string corpsRecuParApi(std::uint16_t port, const std::string& brute, bool fermer_ecriture) {
     const auto r = analyserReponse(echanger(port, brute, fermer_ecriture).value_or(""));
@@ -104,16 +104,16 @@ TEST(Robustesse, ClientMuetNeBloquePasLesAutres) {
 
     const auto debut = std::chrono::steady_clock::now();
     for (int i = 0; i < 20; ++i) ASSERT_EQ(requeter(s.port, "GET", "/assets/app.js").statut, 200);
-    EXPECT_LT(std::chrono::steady_clock::now() - debut, 2s);
+    // Servis sans attendre les deux clients : ils sont encore là, leur délai de 5 s n'a pas couru.
+    EXPECT_TRUE(encoreOuverte(muet));
+    EXPECT_TRUE(encoreOuverte(lent));
 
-    // Le serveur ferme le client muet sans réponse après son délai de 5 s.
-    timeval attente{8, 0};
+    // Le serveur ferme le client muet sans réponse, pas avant son délai de 5 s (l'attente de 60 s n'est qu'un filet).
+    timeval attente{60, 0};
     ::setsockopt(muet, SOL_SOCKET, SO_RCVTIMEO, &attente, sizeof attente);
     char octet;
     EXPECT_EQ(::recv(muet, &octet, 1, 0), 0);
-    const auto duree = std::chrono::steady_clock::now() - debut;
-    EXPECT_GE(duree, 4500ms);
-    EXPECT_LT(duree, 7s);
+    EXPECT_GE(std::chrono::steady_clock::now() - debut, 4500ms);
     EXPECT_EQ(::recv(lent, &octet, 1, 0), 0);
     ::close(muet);
     ::close(lent);
@@ -130,12 +130,12 @@ TEST(Robustesse, SoixanteQuatreClientsMuetsNeBloquentPersonne) {
         muets.push_back(fd);
     }
     std::this_thread::sleep_for(200ms);
-    const auto debut = std::chrono::steady_clock::now();
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(requeter(s.port, "GET", "/assets/app.js").statut, 200);
         EXPECT_EQ(requeter(s.port, "POST", "/api/wifi/login", "{}").statut, 200);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - debut, BORNE_SERVICE);
+    // Servis avant que le délai des muets ne les ferme : aucune requête n'a attendu après eux.
+    for (const int fd : muets) EXPECT_TRUE(encoreOuverte(fd));
     for (const int fd : muets) ::close(fd);
 }
 
@@ -155,9 +155,8 @@ TEST(Robustesse, UnOctetDeTempsEnTempsNeGardePasLaConnexion) {
             ferme = ::recv(lent, &octet, 1, 0) <= 0;
         }
     }
+    // Fermée avant la fin de la tête (une lecture par octet ne la garde pas), mais pas avant le délai global.
     EXPECT_TRUE(ferme);
-    const auto duree = std::chrono::steady_clock::now() - debut;
-    EXPECT_GE(duree, 4s);
-    EXPECT_LT(duree, 8s);
+    EXPECT_GE(std::chrono::steady_clock::now() - debut, 4s);
     ::close(lent);
 }

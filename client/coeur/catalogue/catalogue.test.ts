@@ -102,25 +102,35 @@ describe('catalogue', () => {
 });
 
 describe('valeurs automatiques', () => {
+  // Horloge à 09:30:01.234 : les quatre derniers chiffres de l'instant en millisecondes sont « 1234 ».
   test.each([
-    ['module1', 'DOS'],
-    ['module2', 'SUI'],
-    ['module3', 'ACC'],
-    ['module4', 'DEP'],
-    ['module5', 'OBS'],
-  ])('%s : code %s-<AAAA>-<NNNN> et dates du jour', (id, prefixe) => {
+    ['module1', 'DOS-2026-1234'],
+    ['module2', 'SUI-2026-1234'],
+    ['module3', 'ACC-2026-1234'],
+    ['module4', 'DEP-2026-1234'],
+    ['module5', 'OBS-2026-1234'],
+  ])('%s : code %s et dates du jour', (id, attendu) => {
     vi.useFakeTimers();
-    vi.setSystemTime(new Date(2026, 10, 20, 9, 30, 0, 0));
+    vi.setSystemTime(new Date(2026, 10, 20, 9, 30, 1, 234));
     const m = moduleParId(id);
-    const attendu = `${prefixe}-2026-${String(Date.now()).slice(-4)}`;
     expect(m.champs[0].auto!()).toBe(attendu);
     for (const c of m.champs.filter((x) => x.type === 'date')) expect(c.auto!()).toBe('20/11/2026');
   });
 
-  test('deux codes à 10 000 ms d’écart la même année sont égaux ; quatre chiffres toujours', () => {
-    const t = new Date(2026, 0, 15, 12, 0, 0, 37);
-    expect(codeAutomatique('DOS', t)).toBe(codeAutomatique('DOS', new Date(t.getTime() + 10_000)));
-    expect(codeAutomatique('DOS', new Date(1_700_000_000_037))).toBe('DOS-2023-0037');
+  test.each([
+    // Quatre chiffres toujours, zéros de tête compris ; l'année est celle de l'horloge locale.
+    [new Date(2026, 0, 15, 12, 0, 0, 37), 'DOS-2026-0037'],
+    [new Date(2026, 0, 15, 12, 0, 9, 999), 'DOS-2026-9999'],
+    [new Date(2026, 0, 15, 12, 0, 10, 5), 'DOS-2026-0005'],
+    [new Date(2027, 11, 31, 23, 59, 58, 760), 'DOS-2027-8760'],
+    [new Date(1_700_000_004_321), 'DOS-2023-4321'],
+  ])('codeAutomatique(%s) = %s', (instant, attendu) => {
+    expect(codeAutomatique('DOS', instant)).toBe(attendu);
+  });
+
+  test('deux codes à 10 000 ms d’écart la même année sont égaux', () => {
+    const t = new Date(2026, 0, 15, 12, 0, 3, 37);
+    expect(codeAutomatique('DOS', new Date(t.getTime() + 10_000))).toBe('DOS-2026-3037');
   });
 });
 

@@ -8,10 +8,10 @@ afterEach(() => vi.useRealTimers());
 describe('nouvelle fiche', () => {
   test('défauts du module 1 : code et dates automatiques, premières options, nombres vides, calculs évalués', () => {
     vi.useFakeTimers();
-    vi.setSystemTime(new Date(2026, 10, 20, 8, 0, 0, 0));
+    vi.setSystemTime(new Date(2026, 10, 20, 8, 0, 4, 321));
     const v = valeursInitiales(moduleParId('module1'));
     expect(v).toEqual({
-      code_patiente: `DOS-2026-${String(Date.now()).slice(-4)}`,
+      code_patiente: 'DOS-2026-4321',
       date_inclusion: '20/11/2026',
       terme_prevu: '20/11/2026',
       identifiant_anonymise: '',

@@ -10,7 +10,7 @@ afterEach(() => {
 
 test('nom du dossier d’application : sans accents ni signes, « KALOMA » à défaut', () => {
   expect(nomDossierApp('KALOMA PTME')).toBe('KALOMA PTME');
-  expect(nomDossierApp('  Santé/Mère:Enfant_01 - é ')).toBe('SantéMèreEnfant_01 - e'.normalize('NFD').replace(/\p{M}/gu, ''));
+  expect(nomDossierApp('  Santé/Mère:Enfant_01 - é ')).toBe('SanteMereEnfant_01 - e');
   expect(nomDossierApp('***')).toBe('KALOMA');
 });
 

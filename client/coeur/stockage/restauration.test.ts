@@ -5,6 +5,7 @@ import { enregistrerFiche } from './fiches';
 import { restaurerTables } from './restauration';
 import { lireStructure } from '../structure/lireStructure';
 import { baseNeuve, journalOrdonne } from './outilsTest';
+import type { FicheModule } from './types';
 
 beforeEach(baseNeuve);
 
@@ -63,5 +64,39 @@ describe('restaurerTables', () => {
     await expect(restaurerTables(sauvegarde, 'u')).rejects.toThrow(message);
     expect(await db.fiches('dossiers_meres_ptme').count()).toBe(1);
     expect(await db.journal.count()).toBe(1);
+  });
+
+  test('panne du stockage après le vidage d’une table : tout revient à l’état d’avant, l’erreur remonte', async () => {
+    await enregistrerFiche('suivi_arv_grossesse', { id: 'arv-garde', statut: 'Suivie' }, 'u');
+    await enregistrerFiche('observance_visites_communaute', { id: 'obs-garde', statut: 'Suivie' }, 'u');
+    await restaurerTables({ structure: { nomOrganisme: 'CSI Bacongo' } }, 'u');
+    const avant = {
+      arv: await db.fiches('suivi_arv_grossesse').toArray(),
+      obs: await db.fiches('observance_visites_communaute').toArray(),
+      journal: await journalOrdonne(),
+    };
+    // La première table est vidée puis réécrite ; la seconde est vidée, puis son écriture échoue.
+    const panne = (_cle: unknown, fiche: FicheModule) => {
+      if (fiche.id === 'b') throw new Error('QuotaExceededError simulée');
+    };
+    db.fiches('observance_visites_communaute').hook('creating', panne);
+    try {
+      await expect(
+        restaurerTables(
+          {
+            suivi_arv_grossesse: [ligne('a')],
+            observance_visites_communaute: [ligne('b')],
+            structure: { nomOrganisme: 'CSI Talangaï' },
+          },
+          'proprietaire',
+        ),
+      ).rejects.toThrow('QuotaExceededError simulée');
+    } finally {
+      db.fiches('observance_visites_communaute').hook('creating').unsubscribe(panne);
+    }
+    expect(await db.fiches('suivi_arv_grossesse').toArray()).toEqual(avant.arv);
+    expect(await db.fiches('observance_visites_communaute').toArray()).toEqual(avant.obs);
+    expect(await journalOrdonne()).toEqual(avant.journal);
+    expect((await lireStructure()).nomOrganisme).toBe('CSI Bacongo');
   });
 });

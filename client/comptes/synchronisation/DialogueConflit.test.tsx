@@ -95,9 +95,14 @@ describe('dialogue de conflit', () => {
     expect(texte('h2')).toBe('Conflit de synchronisation (3 restants)');
     act(() => bouton('Reporter').click());
     expect(conteneur.querySelector('[role="dialog"]')).toBeNull();
-    await new Promise((ok) => setTimeout(ok, 50));
-    expect(await db.fiches(T).count()).toBe(0);
-    expect(await db.journal.count()).toBe(0);
+    // Un nouveau conflit arrive et se résout : les écritures passent une à une, donc si « Reporter » avait
+    // appliqué quoi que ce soit, ce serait écrit avant lui.
+    act(() => racine.render(<Banc key="suivant" initiaux={[conflit('d', '1', '2')]} />));
+    expect(texte('h2')).toBe('Conflit de synchronisation (1 restant)');
+    act(() => bouton('Prendre la version distante').click());
+    await attendre(() => conteneur.querySelector('[role="dialog"]') === null);
+    expect((await db.fiches(T).toArray()).map((f) => f.id)).toEqual(['d']);
+    expect((await journalOrdonne()).map((e) => e.cible)).toEqual([`${T}:d`]);
   });
 
   test('« Garder ma version locale » puis « Prendre la version distante » : écriture, journal, message, conflit suivant', async () => {

@@ -124,6 +124,41 @@ describe('import d’un paquet', () => {
     expect(await db.fiches(T1).get('c')).toMatchObject({ statut: 'Local', version_enregistrement: 4 });
   });
 
+  test('panne du stockage au milieu : tables déjà écrites gardées, table en panne intacte, suite non lue, conflits et comptages transmis', async () => {
+    const T5 = 'observance_visites_communaute';
+    await enregistrerFiche(T1, { id: 'visee' }, 'u');
+    await db.fiches(T1).bulkPut([fiche('conflit', 2)]);
+    await db.fiches(T3).bulkPut([fiche('bebe-local', 1)]);
+    const avantT3 = await db.fiches(T3).toArray();
+    const recues = {
+      [T1]: [fiche('nouvelle', 1), fiche('conflit', 2, { statut: 'Décédée' })],
+      [T3]: [fiche('bebe', 1), fiche('bebe-local', 2, { statut: 'Transférée' })],
+      [T5]: [fiche('visite', 1)],
+    };
+    const marqueurs = [{ table: T1, id: 'visee', deleted_at: '2026-03-01T00:00:00.000Z', deleted_by: 'poste-b' }];
+    const panne = () => {
+      throw new Error('QuotaExceededError simulée');
+    };
+    db.fiches(T3).hook('creating', panne);
+    let message: string;
+    try {
+      message = await importerPaquetSync(paquet(recues, marqueurs), ctx());
+    } finally {
+      db.fiches(T3).hook('creating').unsubscribe(panne);
+    }
+    expect(message).toBe(MESSAGE_PAQUET_INVALIDE);
+    // Ce qui était écrit avant la panne le reste : suppression reçue, première table.
+    expect(await db.fiches(T1).get('visee')).toBeUndefined();
+    expect((await journalOrdonne()).map((e) => [e.action, e.details]).at(-1)).toEqual(['SYNC_TOMBSTONES', 'nb=1']);
+    expect(await db.fiches(T1).get('nouvelle')).toEqual(recues[T1][0]);
+    expect((await db.fiches(T1).get('conflit'))?.statut).toBe('Suivie');
+    // La table en panne est écrite en une fois : ni l'ajout ni le remplacement ; la table suivante n'est pas atteinte.
+    expect(await db.fiches(T3).toArray()).toEqual(avantT3);
+    expect(await db.fiches(T5).count()).toBe(0);
+    expect(conflits).toEqual([{ table: T1, id: 'conflit', local: fiche('conflit', 2), distant: recues[T1][1], source: 'paquet' }]);
+    expect(recomptes).toBe(1);
+  });
+
   const valide = fiche('ok', 1);
   test.each<[string, Blob]>([
     ['JSON illisible', new Blob(['{"tables": {'])],

@@ -22,8 +22,11 @@ const GABARITS = [
 
 type Gabarit = (typeof GABARITS)[number];
 
-/** Écran secondaire : barre latérale sur bureau, menu principal sur téléphone. */
-async function allerA(page: Page, g: Gabarit, bureau: string, menu: string): Promise<void> {
+/**
+ * Écran secondaire : barre latérale sur bureau, menu principal sur téléphone. On attend le titre de l'écran
+ * demandé lui-même : le titre de l'écran précédent ne suffit pas.
+ */
+async function allerA(page: Page, g: Gabarit, bureau: string, menu: string, titre: string | RegExp): Promise<void> {
   if (g.nom === 'bureau' && bureau === 'Paramètres') {
     await page.getByRole('button', { name: 'Paramètres', exact: true }).first().click();
   } else if (g.nom === 'bureau') {
@@ -32,7 +35,7 @@ async function allerA(page: Page, g: Gabarit, bureau: string, menu: string): Pro
     await page.getByRole('button', { name: /^Modules/ }).first().click();
     await page.getByRole('navigation', { name: 'Menu principal' }).getByRole('button', { name: menu, exact: true }).click();
   }
-  await page.locator('.kaloma-contenu h2').first().waitFor();
+  await page.getByRole('heading', { level: 2, name: titre }).waitFor();
 }
 
 async function accueil(page: Page): Promise<void> {
@@ -49,8 +52,11 @@ const ETATS: { nom: string; atteindre: (page: Page, g: Gabarit) => Promise<void>
     atteindre: async (page) => {
       await page.getByRole('button', { name: 'Précédent' }).click();
       await creerProprietaire(page);
-      await page.getByRole('button', { name: 'Charger des exemples (5 modules)' }).click();
-      await page.getByText(/exemples? chargé/i).first().waitFor().catch(() => undefined);
+      const exemples = page.getByRole('button', { name: 'Charger des exemples (5 modules)' });
+      await exemples.click();
+      // Le bouton disparaît quand les exemples sont écrits ; un échec le laisse avec un message, et le test échoue ici.
+      await exemples.waitFor({ state: 'detached' });
+      await page.locator('.kaloma-indicateur', { hasText: 'Total enregistrements' }).getByText('15', { exact: true }).waitFor();
     },
   },
   {
@@ -78,7 +84,10 @@ const ETATS: { nom: string; atteindre: (page: Page, g: Gabarit) => Promise<void>
     nom: 'espace — aperçu A4',
     atteindre: async (page) => {
       await page.getByRole('button', { name: /^Annuler|^Retour/ }).first().click();
-      await page.getByRole('button', { name: /^Quitter sans enregistrer/ }).click({ timeout: 2000 }).catch(() => undefined);
+      // La liste revient, ou la question de sortie d'abord quand le formulaire se dit modifié.
+      const quitter = page.getByRole('button', { name: /^Quitter sans enregistrer/ });
+      await page.locator('.kaloma-tableau-fiches').or(quitter).first().waitFor();
+      if (await quitter.isVisible()) await quitter.click();
       await page.locator('.kaloma-tableau-fiches').waitFor();
       const outils = page.getByRole('button', { name: /^Outils/ });
       if (await outils.isVisible()) await outils.click();
@@ -92,18 +101,18 @@ const ETATS: { nom: string; atteindre: (page: Page, g: Gabarit) => Promise<void>
       await page.keyboard.press('Escape');
       await page.getByRole('dialog', { name: /^Aperçu A4/ }).waitFor({ state: 'detached' });
       if (g.nom === 'bureau') await accueil(page);
-      await allerA(page, g, 'Audit', 'Journal SHA-256');
+      await allerA(page, g, 'Audit', 'Journal SHA-256', "Journal d'audit chaîné (SHA-256)");
       await page.getByRole('button', { name: "Vérifier l'intégrité SHA-256" }).click();
     },
   },
-  { nom: 'aide', atteindre: async (page, g) => allerA(page, g, 'Aide', 'Aide interactive') },
-  { nom: 'à propos', atteindre: async (page, g) => allerA(page, g, 'À propos', 'À propos') },
-  { nom: 'équipe & Wi-Fi local', atteindre: async (page, g) => allerA(page, g, 'Équipe', 'Équipe & Wi-Fi') },
-  { nom: 'paramètres', atteindre: async (page, g) => allerA(page, g, 'Paramètres', 'Paramètres') },
-  { nom: 'formation', atteindre: async (page, g) => allerA(page, g, 'Formation', 'Formation') },
-  { nom: 'relances', atteindre: async (page, g) => allerA(page, g, 'Relances', 'Relances du jour') },
-  { nom: 'rapport PTME', atteindre: async (page, g) => allerA(page, g, 'Rapport PTME', 'Rapport PTME') },
-  { nom: 'formation', atteindre: async (page, g) => allerA(page, g, 'Formation', 'Formation') },
+  { nom: 'aide', atteindre: async (page, g) => allerA(page, g, 'Aide', 'Aide interactive', /^Aide interactive hors ligne — /) },
+  { nom: 'à propos', atteindre: async (page, g) => allerA(page, g, 'À propos', 'À propos', /^À propos — /) },
+  { nom: 'équipe & Wi-Fi local', atteindre: async (page, g) => allerA(page, g, 'Équipe', 'Équipe & Wi-Fi', 'Équipe & Wi-Fi local') },
+  { nom: 'paramètres', atteindre: async (page, g) => allerA(page, g, 'Paramètres', 'Paramètres', 'Paramètres') },
+  { nom: 'formation', atteindre: async (page, g) => allerA(page, g, 'Formation', 'Formation', /^Formation officielle — /) },
+  { nom: 'relances', atteindre: async (page, g) => allerA(page, g, 'Relances', 'Relances du jour', /^Relances du /) },
+  { nom: 'rapport PTME', atteindre: async (page, g) => allerA(page, g, 'Rapport PTME', 'Rapport PTME', /^Cascade PTME — /) },
+  { nom: 'formation', atteindre: async (page, g) => allerA(page, g, 'Formation', 'Formation', /^Formation officielle — /) },
   {
     nom: 'formation — évaluation',
     atteindre: async (page) => {
@@ -151,7 +160,6 @@ for (const g of GABARITS) {
         await page.goto(serveur.url);
         for (const etat of ETATS) {
           await etat.atteindre(page, g);
-          await page.waitForTimeout(150);
           const v = await violationsGraves(page);
           if (v.length) fautes[etat.nom] = v;
         }

@@ -1,28 +1,49 @@
 import { readFile, writeFile, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { afterAll, beforeAll, expect, test } from 'vitest';
+import type { Page } from 'playwright-core';
+import { afterAll, afterEach, beforeAll, expect, test } from 'vitest';
 import { ouvrirNavigateur, servirDist, type ServeurStatique, type Session } from '../outils/navigateur';
-import { compteur, initialiserProprietaire, lignes, message, ouvrirModuleDepuisAccueil } from './outils';
+import { compteur, initialiserProprietaire, INSTANT_FIXE, lignes, message, ouvrirModuleDepuisAccueil } from './outils';
 
 let serveur: ServeurStatique;
-let session: Session;
+let session: Session | undefined;
 let dossier: string;
 
 beforeAll(async () => {
   serveur = await servirDist();
-  session = await ouvrirNavigateur({ largeur: 1440, hauteur: 900 });
   dossier = await mkdtemp(join(tmpdir(), 'kaloma-csv-'));
-  await initialiserProprietaire(session.page, serveur.url);
+});
+afterEach(async () => {
+  await session?.fermer();
+  session = undefined;
 });
 afterAll(async () => {
-  await session?.fermer();
   await serveur?.fermer();
   await rm(dossier, { recursive: true, force: true });
 });
 
+/** Chaque test part d'un profil neuf, sous une horloge fixe : il peut tourner seul. */
+async function nouveauPoste(): Promise<Page> {
+  session = await ouvrirNavigateur({ largeur: 1440, hauteur: 900 });
+  await session.page.clock.install({ time: INSTANT_FIXE });
+  await initialiserProprietaire(session.page, serveur.url);
+  return session.page;
+}
+
+/** Exemples chargés depuis le tableau de bord, puis la liste du module 1. */
+async function posteAvecExemples(): Promise<Page> {
+  const page = await nouveauPoste();
+  const bouton = page.getByRole('button', { name: 'Charger des exemples (5 modules)' });
+  await bouton.click();
+  await bouton.waitFor({ state: 'detached' });
+  await ouvrirModuleDepuisAccueil(page, /Dossiers mères/);
+  await expect.poll(() => compteur(page).textContent()).toBe('3 éléments (exemples)');
+  return page;
+}
+
 test('exemples depuis le tableau de bord : 15 fiches, cinq badges de 3, bouton retiré', async () => {
-  const page = session.page;
+  const page = await nouveauPoste();
   const bouton = page.getByRole('button', { name: 'Charger des exemples (5 modules)' });
   await bouton.click();
   await bouton.waitFor({ state: 'detached' });
@@ -52,11 +73,9 @@ test('exemples depuis le tableau de bord : 15 fiches, cinq badges de 3, bouton r
 });
 
 test('CSV : export téléchargé puis réimporté à l’identique', async () => {
-  const page = session.page;
+  const page = await posteAvecExemples();
   const [telechargement] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'CSV', exact: true }).click()]);
-  const jour = new Date();
-  const dateFichier = `${String(jour.getDate()).padStart(2, '0')}-${String(jour.getMonth() + 1).padStart(2, '0')}-${jour.getFullYear()}`;
-  expect(telechargement.suggestedFilename()).toBe(`module1-${dateFichier}.csv`);
+  expect(telechargement.suggestedFilename()).toBe('module1-14-03-2026.csv');
   const chemin = join(dossier, telechargement.suggestedFilename());
   await telechargement.saveAs(chemin);
   const contenu = await readFile(chemin, 'utf8');
@@ -86,11 +105,11 @@ test('CSV : export téléchargé puis réimporté à l’identique', async () =>
 });
 
 test('mémoire de liste par module : recherche, filtre et tri retrouvés au retour dans le module', async () => {
-  const page = session.page;
+  const page = await posteAvecExemples();
   const navigation = page.getByRole('navigation', { name: 'Navigation principale' });
   await page.getByLabel(/^Rechercher dans /).fill('talangai');
   await page.getByRole('button', { name: /^Terme prévu/ }).click();
-  await expect.poll(() => compteur(page).textContent()).toBe('2 éléments');
+  await expect.poll(() => compteur(page).textContent()).toBe('1 élément (exemples)');
 
   await navigation.getByRole('button', { name: /^Dispensations antirétrovirales/ }).click();
   await page.getByRole('heading', { name: /^Dispensations antirétrovirales/ }).waitFor();
@@ -101,5 +120,5 @@ test('mémoire de liste par module : recherche, filtre et tri retrouvés au reto
   await page.getByRole('heading', { name: /^Dossiers mères/ }).waitFor();
   expect(await page.getByLabel(/^Rechercher dans /).inputValue()).toBe('talangai');
   expect(await page.getByRole('button', { name: /^Terme prévu/ }).textContent()).toBe('Terme prévu (DPA) [A-Z]');
-  await expect.poll(() => compteur(page).textContent()).toBe('2 éléments');
+  await expect.poll(() => compteur(page).textContent()).toBe('1 élément (exemples)');
 });

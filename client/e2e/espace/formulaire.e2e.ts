@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { ouvrirNavigateur, servirDist, type ServeurStatique, type Session } from '../outils/navigateur';
-import { aujourdhui, champ, compteur, conteneurChamp, initialiserProprietaire, lignes, message, ouvrirModuleDepuisAccueil } from './outils';
+import { AUJOURDHUI, champ, compteur, conteneurChamp, initialiserProprietaire, lignes, message, ouvrirModuleDepuisAccueil, INSTANT_FIXE } from './outils';
 
 let serveur: ServeurStatique;
 let session: Session;
@@ -10,6 +10,7 @@ beforeAll(async () => {
   serveur = await servirDist();
   session = await ouvrirNavigateur({ largeur: 1440, hauteur: 900 });
   session.page.on('pageerror', (e) => erreursPage.push(e.message));
+  await session.page.clock.install({ time: INSTANT_FIXE });
   await initialiserProprietaire(session.page, serveur.url);
   await ouvrirModuleDepuisAccueil(session.page, /Dossiers mères/);
 });
@@ -23,9 +24,9 @@ describe('module1 : création, modification, sortie et suppression', () => {
     const page = session.page;
     await page.getByRole('button', { name: 'Ajouter Dossier mère' }).click();
     await page.getByRole('heading', { name: 'Enregistrer — Dossier mère' }).waitFor();
-    expect(await champ(page, 'code_patiente').inputValue()).toMatch(new RegExp(`^DOS-${new Date().getFullYear()}-\\d{4}$`));
-    expect(await champ(page, 'date_inclusion').inputValue()).toBe(aujourdhui());
-    expect(await champ(page, 'terme_prevu').inputValue()).toBe(aujourdhui());
+    expect(await champ(page, 'code_patiente').inputValue()).toMatch(/^DOS-2026-\d{4}$/);
+    expect(await champ(page, 'date_inclusion').inputValue()).toBe(AUJOURDHUI);
+    expect(await champ(page, 'terme_prevu').inputValue()).toBe(AUJOURDHUI);
     expect(await champ(page, 'stade_clinique').inputValue()).toBe('Stade 1 — Asymptomatique');
     expect(await champ(page, 'statut').inputValue()).toBe('Suivi prénatal actif');
     expect(await champ(page, 'quantite').inputValue()).toBe('');

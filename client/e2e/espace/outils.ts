@@ -22,7 +22,6 @@ export const champ = (page: Page, cle: string) => page.locator(`[name="${cle}"],
 export const conteneurChamp = (page: Page, cle: string) => page.locator('.kaloma-champ', { has: page.locator(`#champ-${cle}`) });
 export const lignes = (page: Page) => page.locator('.kaloma-tableau-fiches tbody tr:not(.kaloma-espaceur)');
 
-export function aujourdhui(): string {
-  const d = new Date();
-  return `${String(d.getDate()).padStart(2, '0')}/${String(d.getMonth() + 1).padStart(2, '0')}/${d.getFullYear()}`;
-}
+/** Horloge des tests qui lisent une date (heure locale, millisecondes non nulles) et ce jour tel que l'écran l'écrit. */
+export const INSTANT_FIXE = new Date(2026, 2, 14, 10, 0, 1, 234);
+export const AUJOURDHUI = '14/03/2026';

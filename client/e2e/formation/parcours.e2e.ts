@@ -6,7 +6,7 @@ import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import { catalogue, module1 } from '../../coeur/catalogue';
 import { questionsEvaluation } from '../../documents/formation/questions';
-import { aujourdhui, champ, compteur, message } from '../espace/outils';
+import { AUJOURDHUI, champ, compteur, INSTANT_FIXE, message } from '../espace/outils';
 import { ouvrirNavigateur, servirDist, type ServeurStatique, type Session } from '../outils/navigateur';
 import { attendreDemarrage, creerProprietaire } from '../shell/pages';
 
@@ -41,6 +41,7 @@ async function tableauDeBord(page: Page): Promise<string[]> {
 test('s’entraîner dans le module 1, réussir l’évaluation, télécharger le certificat ; puis le diplôme', { timeout: 180_000 }, async () => {
   session = await ouvrirNavigateur({ largeur: 1440, hauteur: 900 });
   const { page } = session;
+  await page.clock.install({ time: INSTANT_FIXE });
   await page.goto(serveur.url);
   await attendreDemarrage(page);
   await creerProprietaire(page, { identifiant: 'Clarisse' });
@@ -124,8 +125,8 @@ test('s’entraîner dans le module 1, réussir l’évaluation, télécharger l
     `le module « ${module1.nom} » de la formation officielle`,
     'avec la note vérifiée de 16/20 (seuil requis : 14/20).',
     `Réf. : ${reference}`,
-    `Réussite : ${aujourdhui()}`,
-    `Délivré le : ${aujourdhui()}`,
+    `Réussite : ${AUJOURDHUI}`,
+    `Délivré le : ${AUJOURDHUI}`,
   ]) {
     expect(texte).toContain(attendu);
   }
@@ -160,7 +161,8 @@ test('s’entraîner dans le module 1, réussir l’évaluation, télécharger l
     if (i === 1) break;
     await page.keyboard.press('Escape');
     await dialogue.waitFor({ state: 'detached' });
-    await page.waitForTimeout(25);
+    // Le second diplôme est délivré 25 ms plus tard à l'horloge de la page : ses chiffres changent.
+    await page.clock.runFor(25);
   }
   expect(referencesDiplome[0]).toMatch(/^DIPL-PTM-\d{4}$/);
   expect(referencesDiplome[1]).not.toBe(referencesDiplome[0]);
@@ -170,7 +172,7 @@ test('s’entraîner dans le module 1, réussir l’évaluation, télécharger l
   await diplome.saveAs(cheminDiplome);
   const texteDiplome = execFileSync('pdftotext', ['-raw', cheminDiplome, '-'], { encoding: 'utf8' }).replace(/\s+/g, ' ');
   expect(texteDiplome).toContain('DIPLÔME OFFICIEL KALOMA DE FIN DE FORMATION');
-  expect(texteDiplome).toContain(`Réussite : ${aujourdhui()}`);
+  expect(texteDiplome).toContain(`Réussite : ${AUJOURDHUI}`);
   await dialogue.getByRole('button', { name: 'Fermer' }).click();
 
   // Tableau de bord inchangé.

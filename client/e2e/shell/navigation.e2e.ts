@@ -31,10 +31,18 @@ async function titre(page: Page, attendu: string): Promise<void> {
   }
 }
 
-/** L'écran reste le même : on laisse au rendu le temps de se produire avant de vérifier. */
-async function inchange(page: Page, attendu: string): Promise<void> {
-  await page.waitForTimeout(200);
-  expect(await page.locator('.kaloma-contenu h2').first().textContent()).toBe(attendu);
+const ACCUEIL = 'Tableau de bord — Maternité de Talangaï';
+
+/**
+ * Un retour sur l'accueil ne fait rien : on ouvre ensuite le module 1, et un retour doit ramener à l'accueil.
+ * Un premier retour qui aurait changé l'écran ou la pile se verrait ici, quel que soit le moment de son rendu.
+ */
+async function accueilInchange(page: Page, ouvrirModule1: () => Promise<void>): Promise<void> {
+  await titre(page, ACCUEIL);
+  await ouvrirModule1();
+  await titre(page, M1);
+  await retourMateriel(page);
+  await titre(page, ACCUEIL);
 }
 
 /** Retour venu d'une touche matérielle ou de l'hôte : simple événement de fenêtre. */
@@ -52,12 +60,12 @@ test('bureau : barre latérale, pile de retour, retour sans effet sur l’accuei
   expect(await barre.locator('.actif').textContent()).toBe('Audit');
   // Pas de bouton Retour ni de barre contextuelle sur le bureau.
   expect(await page.getByRole('button', { name: 'Retour' }).count()).toBe(0);
-  for (const attendu of [M2, M1, 'Tableau de bord — Maternité de Talangaï']) {
+  for (const attendu of [M2, M1, ACCUEIL]) {
     await retourMateriel(page);
     await titre(page, attendu);
   }
   await retourMateriel(page);
-  await inchange(page, 'Tableau de bord — Maternité de Talangaï');
+  await accueilInchange(page, () => barre.getByRole('button', { name: M1 }).click());
 
   // Le repli de la barre latérale sur le bureau.
   await page.getByRole('button', { name: 'Masquer menu' }).click();
@@ -88,13 +96,19 @@ test('téléphone : barre du bas, menu Plus, barre contextuelle, et une couche d
   const menu = page.getByRole('navigation', { name: 'Menu principal' });
   await menu.waitFor();
   await retourMateriel(page);
-  expect(await menu.count()).toBe(0);
-  await inchange(page, M2);
+  // Menu fermé et écran rendus ensemble : l'écran est lu une fois le menu parti.
+  await menu.waitFor({ state: 'detached' });
+  expect(await page.locator('.kaloma-contenu h2').first().textContent()).toBe(M2);
 
-  // Une couche du module qui annule « kaloma-back-module » garde l'écran.
+  // Une couche du module qui annule « kaloma-back-module » garde l'écran et la pile : après un autre écran,
+  // les retours repassent par le module 2 puis le module 1 (un retour pris par le shell se verrait dans la pile).
   await page.evaluate(() => window.addEventListener('kaloma-back-module', (e) => e.preventDefault(), { once: true }));
   await retourMateriel(page);
-  await inchange(page, M2);
+  await bas.getByRole('button', { name: 'Plus' }).click();
+  await plus.getByRole('button', { name: 'Audit SHA-256' }).click();
+  await page.locator('.kaloma-barre-contextuelle').getByText("Journal d'audit SHA-256").waitFor();
+  await retourMateriel(page);
+  await titre(page, M2);
   await retourMateriel(page);
   await titre(page, M1);
 
@@ -102,9 +116,9 @@ test('téléphone : barre du bas, menu Plus, barre contextuelle, et une couche d
   await page.getByRole('button', { name: 'Menu principal' }).click();
   await page.getByRole('navigation', { name: 'Menu principal' }).getByRole('button', { name: 'À propos' }).click();
   await page.getByRole('button', { name: 'Accueil', exact: true }).click();
-  await titre(page, 'Tableau de bord — Maternité de Talangaï');
+  await titre(page, ACCUEIL);
   await retourMateriel(page);
-  await inchange(page, 'Tableau de bord — Maternité de Talangaï');
+  await accueilInchange(page, () => bas.getByRole('button', { name: 'Mères PTME' }).click());
   // Aucun défilement horizontal au gabarit téléphone.
   expect(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth)).toBe(true);
 });

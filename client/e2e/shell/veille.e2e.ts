@@ -41,8 +41,13 @@ test('veille : verrou automatique après 15 minutes sans geste, pas avant', asyn
   await visibilite('hidden');
   await avancerSansMinuteurs(10);
   await visibilite('visible');
-  await page.waitForTimeout(200);
-  await page.getByRole('heading', { name: /^Tableau de bord/ }).waitFor({ timeout: 1000 });
+  // 10 min cachée ne verrouille pas : le verrou qui vient ensuite, 15 min après le dernier geste, donne la raison
+  // de l'inactivité (un verrou pris au retour de l'arrière-plan aurait affiché la sienne).
+  await page.clock.runFor('05:30');
+  await page.getByText("Verrouillage automatique après 15 minutes d'inactivité.").waitFor();
+  expect(await page.getByText('Verrouillage automatique après 15 minutes en arrière-plan.').count()).toBe(0);
+  await deverrouiller(page, PIN);
+  await page.getByRole('heading', { name: /^Tableau de bord/ }).waitFor();
   await page.locator('.kaloma-contenu h2').first().click();
   await visibilite('hidden');
   await avancerSansMinuteurs(16);
