@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState } from 'react';
 import type { Structure } from '../coeur/structure';
 import { EVENEMENT_SAUVEGARDE } from '../comptes/sauvegarde/evenement';
+import { typeHote } from '../coeur/hote/detection';
 
 const chargerLancement = () => import('../comptes/sauvegarde/lancement');
 /** Relecture de l'état « à sauvegarder » pour la question de fermeture (le gestionnaire doit répondre sans attendre). */
@@ -33,8 +34,11 @@ export function useSauvegardeAuto(sessionOuverte: boolean, structure: Structure 
       .catch(() => undefined)
       .then(relire);
     const minuterie = setInterval(() => void relire(), INTERVALLE_RELECTURE_MS);
+    // Fenêtre de bureau seulement (un onglet se recharge sans question) ; jamais sous pilotage automatique,
+    // où la question bloquerait les rechargements commandés.
+    const questionPossible = typeHote() === 'bureau' && !navigator.webdriver;
     const avantFermeture = (e: BeforeUnloadEvent) => {
-      if (!aSauvegarder || dejaDemande.current) return;
+      if (!questionPossible || !aSauvegarder || dejaDemande.current) return;
       dejaDemande.current = true;
       e.preventDefault();
       e.returnValue = 'Sauvegarder avant de quitter ?';
