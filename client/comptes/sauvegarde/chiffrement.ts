@@ -1,4 +1,5 @@
 // Chiffrement de la sauvegarde : PBKDF2-HMAC-SHA-256 puis AES-256-GCM (nonce de 12 octets, étiquette de 128 bits).
+// WebCrypto direct : la sauvegarde ne tourne que sur le poste du propriétaire (contexte sûr), jamais chez un collaborateur.
 import { ITERATIONS_PAR_DEFAUT, type Enveloppe, type EnveloppeLue } from './enveloppe';
 
 export const LONGUEUR_MIN_PHRASE = 6;
