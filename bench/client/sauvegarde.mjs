@@ -3,7 +3,8 @@
 // 10 000 fiches (2 000 par module, ~600 octets chacune) : export puis restauration par le vrai code,
 // fichier remis par le téléchargement de la page. Mesures : durée hors dérivation de clé, dérivation,
 // pic du tas JS observé (après un ramassage forcé au départ de chaque mesure), plus longue tâche bloquante de la page, taille du fichier.
-// Usage : node bench/client/sauvegarde.mjs [passages=3]   (médianes ; les passages sont indépendants)
+// Usage : node bench/client/sauvegarde.mjs [passages=3] [format=1|2]   (médianes ; passages indépendants ;
+// format 2 = fichier compact, JSON compressé en gzip puis chiffré)
 import { createRequire } from 'node:module';
 import { mkdtemp, rm, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -18,6 +19,7 @@ const { build } = await import(pathToFileURL(depuisClient.resolve('vite')).href)
 const { chromium } = depuisClient('playwright-core');
 
 const PASSAGES = Number(process.argv[2] ?? 3);
+const COMPACT = process.argv[3] === '2';
 const CHROMIUM = process.env.KALOMA_CHROMIUM ?? '/usr/lib/chromium/chromium';
 
 const sortie = await mkdtemp(join(tmpdir(), 'kaloma-bench-sauvegarde-'));
@@ -103,7 +105,7 @@ async function unPassage() {
     await page.waitForSelector('body[data-pret="1"]', { state: 'attached' });
     await installerSondes();
     const telechargement = page.waitForEvent('download', { timeout: 120_000 });
-    const exportMesure = await page.evaluate(async () => {
+    const exportMesure = await page.evaluate(async (compact) => {
       const { exporterSauvegarde, enregistrerFichier, structureParDefaut } = window.kalomaBanc;
       const s = window.sondes;
       const marques = {};
@@ -112,6 +114,7 @@ async function unPassage() {
       const r = await exporterSauvegarde({
         phrase: 'phrase de banc 2026',
         structure: structureParDefaut(),
+        compact,
         suivi: (e) => {
           echantillon();
           marques[e] = performance.now();
@@ -127,7 +130,7 @@ async function unPassage() {
       echantillon();
       clearInterval(s.minuteur);
       return { r, total, derivation: marques.chiffrement - marques.derivation, pic: s.pic, tacheMax: s.tacheMax };
-    });
+    }, COMPACT);
     if (!exportMesure.r.fini || !exportMesure.r.message.startsWith('Sauvegarde chiffrée AES-256-GCM créée.')) throw new Error(JSON.stringify(exportMesure.r));
     const fichier = await telechargement;
     const cheminFichier = join(profil, 'sauvegarde.kaloma.json');
@@ -184,6 +187,7 @@ try {
   const ms = (x) => Math.round(x);
   const resume = {
     passages: PASSAGES,
+    format: COMPACT ? 2 : 1,
     fiches: 10000,
     taille_fichier_Mo: Mo(passages[0].taille),
     export_hors_derivation_ms: ms(mediane(passages.map((p) => p.exportMesure.total - p.exportMesure.derivation))),
@@ -205,12 +209,20 @@ try {
     })),
   };
   console.log(JSON.stringify(resume, null, 2));
-  const ok =
-    resume.export_hors_derivation_ms < 5000 &&
-    resume.restauration_hors_derivation_ms < 5000 &&
-    resume.export_pic_tas_Mo < 400 &&
-    resume.restauration_pic_tas_Mo < 400;
-  console.log(ok ? 'Objectifs tenus : export et restauration < 5 s hors dérivation, tas < 400 Mo.' : 'Objectif manqué.');
+  const ok = COMPACT
+    ? resume.taille_fichier_Mo < 8 &&
+      resume.export_total_ms < 3000 &&
+      resume.restauration_total_ms < 3000 &&
+      resume.export_pic_tas_Mo < 150 &&
+      resume.restauration_pic_tas_Mo < 150
+    : resume.export_hors_derivation_ms < 5000 &&
+      resume.restauration_hors_derivation_ms < 5000 &&
+      resume.export_pic_tas_Mo < 400 &&
+      resume.restauration_pic_tas_Mo < 400;
+  const objectifs = COMPACT
+    ? 'fichier < 8 Mo, export et restauration < 3 s dérivation comprise, tas < 150 Mo'
+    : 'export et restauration < 5 s hors dérivation, tas < 400 Mo';
+  console.log(ok ? `Objectifs tenus : ${objectifs}.` : `Objectif manqué (${objectifs}).`);
 } finally {
   await new Promise((ok) => serveur.close(ok));
   await rm(sortie, { recursive: true, force: true });

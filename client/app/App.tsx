@@ -27,6 +27,7 @@ import { CoucheConflits } from '../comptes/synchronisation/CoucheConflits';
 import { useEtatPartage } from './useEtatPartage';
 import { useFicheDemandee } from './useFicheDemandee';
 import { useModeFormation } from './useModeFormation';
+import { useSauvegardeAuto } from './useSauvegardeAuto';
 import '../documents/style/kaloma.css';
 import './shell.css';
 
@@ -35,6 +36,8 @@ export const RAISON_VERROU_MANUEL = 'Session verrouillée manuellement.';
 // La base (Dexie) et ce qui la lit arrivent par un second script, chargé dès le départ en parallèle du premier rendu.
 const moduleDemarrage = import('./demarrage');
 const chargerDemarrage = () => moduleDemarrage;
+const RappelSauvegarde = lazy(() => import('../comptes/sauvegarde/RappelSauvegarde').then((m) => ({ default: m.RappelSauvegarde })));
+const DialogueExport = lazy(() => import('../comptes/sauvegarde/RappelSauvegarde').then((m) => ({ default: m.DialogueExport })));
 const EcranInitialisation = lazy(() => import('../comptes/EcranInitialisation').then((m) => ({ default: m.EcranInitialisation })));
 
 export function App() {
@@ -155,7 +158,9 @@ export function App() {
     [navigation.revenirAccueil],
   );
 
-  useVeille(!!donnees && !modeCollaborateur && !!compte && !verrouille, derniereActivite, verrouiller);
+  const sessionPoste = !!donnees && !modeCollaborateur && !!compte && !verrouille;
+  useVeille(sessionPoste, derniereActivite, verrouiller);
+  const avantQuitter = useSauvegardeAuto(sessionPoste, structure);
 
   if (erreurDemarrage) {
     return (
@@ -230,12 +235,19 @@ export function App() {
       modeFormation={modeFormation}
       quitterFormation={quitterFormation}
       couches={
-        <CoucheConflits
-          liste={conflits.liste}
-          retirer={conflits.retirer}
-          reporter={conflits.reporter}
-          contexte={{ utilisateur: compte.identifiant, recompter, ...(modeCollaborateur ? { wifi: collab.session.passageConflit } : {}) }}
-        />
+        <>
+          <CoucheConflits
+            liste={conflits.liste}
+            retirer={conflits.retirer}
+            reporter={conflits.reporter}
+            contexte={{ utilisateur: compte.identifiant, recompter, ...(modeCollaborateur ? { wifi: collab.session.passageConflit } : {}) }}
+          />
+          {avantQuitter.questionOuverte && (
+            <Suspense fallback={null}>
+              <DialogueExport structure={structure} fermer={avantQuitter.fermerQuestion} />
+            </Suspense>
+          )}
+        </>
       }
       bandeauCollaborateur={modeCollaborateur ? <BandeauCollaborateur etat={collab.etat} synchroniser={collab.synchroniser} deconnecter={collab.deconnecter} /> : undefined}
     >
@@ -253,6 +265,15 @@ export function App() {
           ouvrirModule: navigation.ouvrirModule,
           allerA: navigation.allerA,
           telephone,
+          ...(!modeCollaborateur && (compte.role === 'proprietaire' || compte.role === 'gestionnaire')
+            ? {
+                rappelSauvegarde: (
+                  <Suspense fallback={null}>
+                    <RappelSauvegarde structure={structure} />
+                  </Suspense>
+                ),
+              }
+            : {}),
         }}
         espace={{
           module: moduleParId(etat.moduleId),

@@ -3,6 +3,7 @@
 import { useEffect, useRef } from 'react';
 import type { ProprietesParametres } from '../coeur/socle/contratsEcrans';
 import { BoutonsSauvegarde } from '../comptes/sauvegarde/BoutonsSauvegarde';
+import { CarteSauvegardeAuto } from '../comptes/sauvegarde/CarteSauvegardeAuto';
 import { EcranParametres } from '../documents/parametres/EcranParametres';
 
 export function EcranParametresBranche(p: ProprietesParametres) {
@@ -17,6 +18,13 @@ export function EcranParametresBranche(p: ProprietesParametres) {
   return (
     <EcranParametres
       {...p}
+      sectionsSupplementaires={[
+        // La sauvegarde automatique garde la clé du poste : réservée au propriétaire.
+        ...(p.compte?.role === 'proprietaire'
+          ? [{ id: 'parametres-sauvegarde-auto', onglet: 'Sauvegarde', rendre: (afficherMessage: (m: string) => void) => <CarteSauvegardeAuto structure={p.structure} afficherMessage={afficherMessage} /> }]
+          : []),
+        ...(p.sectionsSupplementaires ?? []),
+      ]}
       rendreSauvegarde={(afficherMessage) => (
         <BoutonsSauvegarde
           structure={p.structure}

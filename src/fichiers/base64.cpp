@@ -39,4 +39,29 @@ OctetsOuErreur decoderBase64(std::string_view texte) {
     return resultat;
 }
 
+std::string encoderBase64(std::string_view octets) {
+    static constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string texte;
+    texte.reserve((octets.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 3 <= octets.size(); i += 3) {
+        const unsigned n = (static_cast<unsigned char>(octets[i]) << 16) | (static_cast<unsigned char>(octets[i + 1]) << 8) |
+                           static_cast<unsigned char>(octets[i + 2]);
+        texte += ALPHABET[(n >> 18) & 63];
+        texte += ALPHABET[(n >> 12) & 63];
+        texte += ALPHABET[(n >> 6) & 63];
+        texte += ALPHABET[n & 63];
+    }
+    const std::size_t reste = octets.size() - i;
+    if (reste > 0) {
+        unsigned n = static_cast<unsigned char>(octets[i]) << 16;
+        if (reste == 2) n |= static_cast<unsigned char>(octets[i + 1]) << 8;
+        texte += ALPHABET[(n >> 18) & 63];
+        texte += ALPHABET[(n >> 12) & 63];
+        texte += reste == 2 ? ALPHABET[(n >> 6) & 63] : '=';
+        texte += '=';
+    }
+    return texte;
+}
+
 }  // namespace kaloma

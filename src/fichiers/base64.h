@@ -15,4 +15,7 @@ struct OctetsOuErreur {
 // Alphabet standard ; blancs ignorés ; arrêt au premier "=" ; bits restants ignorés.
 OctetsOuErreur decoderBase64(std::string_view texte);
 
+// Alphabet standard, avec bourrage "=".
+std::string encoderBase64(std::string_view octets);
+
 }  // namespace kaloma

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commandes_fichiers.h"
+#include "commandes_sauvegardes.h"
 #include "configuration.h"
 #include "console.h"
 #include "etat_wifi.h"
@@ -44,6 +45,7 @@ int lancer(const kaloma::Options& options) {
     // 3. Commandes.
     kaloma::RegistreCommandes registre;
     kaloma::enregistrerCommandesFichiers(registre);
+    kaloma::enregistrerCommandesSauvegardes(registre);
     kaloma::enregistrerCommandesCollaboration(registre, objets, kaloma::chercherFichierEmbarque);
 
     // Le serveur du réseau local s'arrête avant la sortie.

@@ -29,6 +29,7 @@ struct Coquille {
     GtkWidget* fenetre = nullptr;
     WebKitWebView* vue = nullptr;
     gint64 dernier_plantage_us = 0;
+    bool fermeture_demandee = false;
 };
 
 GList* chargerIcones(const ConfigurationApplication& configuration) {
@@ -69,6 +70,36 @@ void automatisationDemarree(WebKitWebContext*, WebKitAutomationSession* session,
 void vueFermee(WebKitWebView*, gpointer donnees) {
     auto* coquille = static_cast<Coquille*>(donnees);
     if (coquille->fenetre != nullptr) gtk_widget_destroy(coquille->fenetre);
+}
+
+// Bouton de fermeture : la page est d'abord consultée (beforeunload), puis ferme la vue si elle le veut.
+// Un second clic ferme sans la consulter : une page figée ne doit jamais empêcher de quitter.
+gboolean fermetureDemandee(GtkWidget*, GdkEvent*, gpointer donnees) {
+    auto* coquille = static_cast<Coquille*>(donnees);
+    if (coquille->fermeture_demandee) return FALSE;
+    coquille->fermeture_demandee = true;
+    webkit_web_view_try_close(coquille->vue);
+    return TRUE;
+}
+
+// La page demande confirmation avant de quitter (des données n'ont pas été sauvegardées) : question en français.
+gboolean dialogueScript(WebKitWebView*, WebKitScriptDialog* dialogue, gpointer donnees) {
+    if (webkit_script_dialog_get_dialog_type(dialogue) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) return FALSE;
+    auto* coquille = static_cast<Coquille*>(donnees);
+    GtkWidget* boite = gtk_message_dialog_new(GTK_WINDOW(coquille->fenetre), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                                              GTK_BUTTONS_NONE, "Sauvegarder avant de quitter ?");
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(boite), "%s",
+                                             "Des fiches ont changé depuis la dernière sauvegarde.");
+    gtk_dialog_add_buttons(GTK_DIALOG(boite), "Quitter sans sauvegarder", GTK_RESPONSE_REJECT, "Sauvegarder",
+                           GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(boite), GTK_RESPONSE_ACCEPT);
+    const gint reponse = gtk_dialog_run(GTK_DIALOG(boite));
+    gtk_widget_destroy(boite);
+    const bool quitter = reponse == GTK_RESPONSE_REJECT;
+    webkit_script_dialog_confirm_set_confirmed(dialogue, quitter);
+    // La page reste : le prochain clic sur fermer la consultera de nouveau (elle ne redemande pas).
+    if (!quitter) coquille->fermeture_demandee = false;
+    return TRUE;
 }
 
 void fenetreDetruite(GtkWidget*, gpointer donnees) {
@@ -161,6 +192,8 @@ IssueFenetre executerFenetre(const ConfigurationApplication& configuration, cons
                                   options.dossier_telechargements, !options.automatisation, fenetre};
     installerNavigation(coquille.vue, contexte, regles);
     g_signal_connect(coquille.vue, "close", G_CALLBACK(vueFermee), &coquille);
+    g_signal_connect(coquille.vue, "script-dialog", G_CALLBACK(dialogueScript), &coquille);
+    g_signal_connect(coquille.fenetre, "delete-event", G_CALLBACK(fermetureDemandee), &coquille);
     g_signal_connect(coquille.vue, "web-process-terminated", G_CALLBACK(pagePlantee), &coquille);
     g_signal_connect(coquille.fenetre, "destroy", G_CALLBACK(fenetreDetruite), &coquille);
 

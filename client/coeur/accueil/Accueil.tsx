@@ -58,6 +58,7 @@ export function Accueil(p: ProprietesAccueil) {
           </button>
         </div>
       </div>
+      {p.rappelSauvegarde}
       {message && (
         <div className="kaloma-alert-info" role="status">
           <span>{message}</span>

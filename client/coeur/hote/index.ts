@@ -3,3 +3,5 @@ export type { TypeHote, PontMobile, FonctionHote } from './detection';
 export { enregistrerFichier, ouvrirWhatsApp, lienWhatsApp, nomDossierApp, MESSAGE_WHATSAPP } from './operations';
 export type { ResultatHote } from './operations';
 export * from './serveurLan';
+export { dossierSauvegardesHote, MESSAGE_SANS_HOTE } from './dossierSauvegardes';
+export type { DossierSauvegardes, Reponse } from './dossierSauvegardes';

@@ -74,6 +74,8 @@ export interface ProprietesAccueil {
   ouvrirModule(moduleId: string): void;
   allerA(ecran: Ecran): void;
   telephone: boolean;
+  /** Dernière sauvegarde, rappel et échec de la sauvegarde automatique (propriétaire et gestionnaires). */
+  rappelSauvegarde?: ReactNode;
 }
 
 /** Propriétés communes des écrans secondaires (journal, aide, à propos, paramètres, équipe, formation). */

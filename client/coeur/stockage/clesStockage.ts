@@ -39,3 +39,7 @@ export const META_INVITATIONS = 'invitations_equipe';
 
 /** Clés de la table `parametres`. */
 export const PARAMETRE_STRUCTURE = 'structure';
+/** Clé de la table `parametres` : réglage de la sauvegarde automatique (clé AES non extractible, sel, itérations, dossier). */
+export const PARAMETRE_SAUVEGARDE_AUTO = 'sauvegarde_auto';
+/** Clé de la table `parametres` : instants de la dernière sauvegarde (toutes sortes, automatique) et dernier échec. */
+export const PARAMETRE_ETAT_SAUVEGARDES = 'etat_sauvegardes';

@@ -20,9 +20,9 @@ export function BoutonsSauvegarde({ structure, utilisateur, afficherMessage, sur
   const [etat, setEtat] = useState<Etat>({ mode: 'ferme' });
   const choix = useRef<HTMLInputElement>(null);
 
-  const valider = async (phrase: string, suivi: Parameters<typeof exporterSauvegarde>[0]['suivi']): Promise<string | null> => {
+  const valider = async (phrase: string, suivi: Parameters<typeof exporterSauvegarde>[0]['suivi'], compact: boolean): Promise<string | null> => {
     if (etat.mode === 'export') {
-      const r = await exporterSauvegarde({ phrase, structure, suivi });
+      const r = await exporterSauvegarde({ phrase, structure, suivi, compact });
       if (!r.fini) return r.erreur;
       setEtat({ mode: 'ferme' });
       afficherMessage(r.message);

@@ -16,13 +16,15 @@ interface Proprietes {
   mode: ModeSauvegarde;
   annuler(): void;
   /** Le travail ; rend l'erreur à afficher (le dialogue reste ouvert) ou null (le dialogue se ferme). */
-  valider(phrase: string, suivi: (etape: EtapeSauvegarde) => void): Promise<string | null>;
+  valider(phrase: string, suivi: (etape: EtapeSauvegarde) => void, compact: boolean): Promise<string | null>;
 }
 
 export function DialogueSauvegarde({ mode, annuler, valider }: Proprietes) {
   const [phrase, setPhrase] = useState('');
   const [erreur, setErreur] = useState('');
   const [avancement, setAvancement] = useState('');
+  // Le format d'origine reste celui par défaut : d'autres outils du site peuvent l'attendre.
+  const [compact, setCompact] = useState(false);
   const enCours = avancement !== '';
   const titre = mode === 'export' ? 'Exporter une sauvegarde chiffrée' : 'Restaurer une sauvegarde chiffrée';
 
@@ -34,7 +36,7 @@ export function DialogueSauvegarde({ mode, annuler, valider }: Proprietes) {
     }
     setErreur('');
     setAvancement('Préparation…');
-    const resultat = await valider(phrase, (etape) => setAvancement(TEXTES_ETAPES[etape]));
+    const resultat = await valider(phrase, (etape) => setAvancement(TEXTES_ETAPES[etape]), compact);
     setAvancement('');
     if (resultat !== null) setErreur(resultat);
   };
@@ -73,6 +75,12 @@ export function DialogueSauvegarde({ mode, annuler, valider }: Proprietes) {
             }}
           />
         </div>
+        {mode === 'export' && (
+          <label className="kaloma-sauvegarde-compact">
+            <input type="checkbox" checked={compact} disabled={enCours} onChange={(e) => setCompact(e.target.checked)} />
+            Fichier compact (recommandé)
+          </label>
+        )}
         {erreur && (
           <p className="kaloma-erreur" role="alert">
             {erreur}

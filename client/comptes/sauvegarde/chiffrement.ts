@@ -1,4 +1,5 @@
 // Chiffrement de la sauvegarde : PBKDF2-HMAC-SHA-256 puis AES-256-GCM (nonce de 12 octets, étiquette de 128 bits).
+// WebCrypto direct : la sauvegarde ne tourne que sur le poste du propriétaire (contexte sûr), jamais chez un collaborateur.
 import { ITERATIONS_PAR_DEFAUT, type Enveloppe, type EnveloppeLue } from './enveloppe';
 
 export const LONGUEUR_MIN_PHRASE = 6;
@@ -48,11 +49,17 @@ export async function chiffrer(
   etapes.avantDerivation?.();
   const cle = await deriverCle(phrase, sel, iterations);
   etapes.apresDerivation?.();
-  const sortie = await crypto.subtle.encrypt({ name: 'AES-GCM', iv, tagLength: 128 }, cle, new Uint8Array(clair));
-  return {
-    enveloppe: { version: 1, algorithme: 'AES-256-GCM', kdf: 'PBKDF2-SHA-256', iterations, sel, iv, donnees: new Uint8Array(sortie) },
-    cle,
-  };
+  const { donnees } = await chiffrerAvecCle(clair, cle, iv);
+  return { enveloppe: { version: 1, algorithme: 'AES-256-GCM', kdf: 'PBKDF2-SHA-256', iterations, sel, iv, donnees }, cle };
+}
+
+/** Sel neuf pour une dérivation. */
+export const nouveauSel = () => octetsAleatoires(16);
+
+/** AES-GCM avec une clé déjà dérivée ; un nonce neuf à chaque appel sauf s'il est fourni. */
+export async function chiffrerAvecCle(clair: Uint8Array, cle: CryptoKey, iv: Uint8Array = octetsAleatoires(12)): Promise<{ iv: Uint8Array; donnees: Uint8Array }> {
+  const sortie = await crypto.subtle.encrypt({ name: 'AES-GCM', iv: new Uint8Array(iv), tagLength: 128 }, cle, new Uint8Array(clair));
+  return { iv, donnees: new Uint8Array(sortie) };
 }
 
 /** Texte clair ; lève une erreur si la clé est fausse ou les données altérées (étiquette refusée). */

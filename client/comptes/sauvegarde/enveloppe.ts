@@ -23,6 +23,8 @@ export interface EnveloppeLue {
   sel: Uint8Array;
   iv: Uint8Array;
   donnees: Uint8Array;
+  /** Fichier compact : le texte clair déchiffré est encore compressé. */
+  compression?: 'gzip';
 }
 
 const LIGNES_OCTETS = Array.from({ length: 256 }, (_, n) => `    ${n}`);
@@ -99,7 +101,7 @@ function octetsDepuis(valeur: unknown, membre: string): Uint8Array {
   throw new EnveloppeInvalide(`Membre ${membre} illisible.`);
 }
 
-function depuisMembres(membres: unknown): EnveloppeLue {
+export function depuisMembres(membres: unknown): EnveloppeLue {
   if (!membres || typeof membres !== 'object' || Array.isArray(membres)) throw new EnveloppeInvalide('Enveloppe illisible.');
   const m = membres as Record<string, unknown>;
   return {
@@ -110,10 +112,14 @@ function depuisMembres(membres: unknown): EnveloppeLue {
   };
 }
 
-/** Lit une enveloppe ; une forme inhabituelle mais valide (tableau à virgule, objet imbriqué…) passe par JSON.parse. */
-export async function lireEnveloppe(texte: string, pause?: Pause): Promise<EnveloppeLue> {
+/** Membres d'une enveloppe ; une forme inhabituelle mais valide (tableau à virgule, objet imbriqué…) passe par JSON.parse. */
+export async function lireMembres(texte: string, pause?: Pause): Promise<unknown> {
   const rapide = await new LecteurRapide(new SourceTexte(() => null, texte), pause).lire();
-  return depuisMembres(rapide ?? JSON.parse(texte));
+  return rapide ?? JSON.parse(texte);
+}
+
+export async function lireEnveloppe(texte: string, pause?: Pause): Promise<EnveloppeLue> {
+  return depuisMembres(await lireMembres(texte, pause));
 }
 
 /**

@@ -5,8 +5,10 @@ import { restaurerTables } from '../../coeur/stockage/restauration';
 import { APP } from '../../coeur/socle/constantes';
 import { enregistrerFichier, type ResultatHote } from '../../coeur/hote/operations';
 import { structureSurDefauts, type Structure } from '../../coeur/structure';
-import { chiffrer, dechiffrer, dechiffrerAvecCle } from './chiffrement';
-import { base64Enveloppe, lireEnveloppe, lireEnveloppeBase64 } from './enveloppe';
+import { chiffrer, chiffrerAvecCle, dechiffrer, dechiffrerAvecCle, deriverCle, longueurPhrase, LONGUEUR_MIN_PHRASE, MESSAGE_PHRASE_COURTE_CHIFFREMENT, nouveauSel } from './chiffrement';
+import { base64Enveloppe, depuisMembres, ITERATIONS_PAR_DEFAUT, lireEnveloppeBase64, lireMembres, type EnveloppeLue } from './enveloppe';
+import { compresserGzip, decompresserGzip, estEnveloppeV2, lireMembresV2, texteEnveloppeV2, versBase64 } from './compact';
+import { noterSauvegarde } from './etat';
 
 export const MESSAGE_RESTAURATION_INVALIDE = 'Phrase secrète incorrecte ou fichier de sauvegarde invalide.';
 export const MESSAGE_ECHEC_SAUVEGARDE = 'Échec de la sauvegarde.';
@@ -49,6 +51,23 @@ export async function construireContenu(structure: Structure, instant: Date): Pr
   return JSON.stringify(contenu);
 }
 
+/** Fichier compact : contenu compressé puis chiffré avec la clé donnée (nonce neuf), enveloppe d'une ligne. */
+export async function produireFichierCompact(clair: Uint8Array, cle: CryptoKey, sel: Uint8Array, iterations: number): Promise<string> {
+  const { iv, donnees } = await chiffrerAvecCle(await compresserGzip(clair), cle);
+  return texteEnveloppeV2({ iterations, sel, iv, donnees });
+}
+
+/** Le texte d'un fichier compact se lit, se déchiffre avec la clé et redonne exactement ce clair. */
+export async function relireFichierCompact(texte: string, cle: CryptoKey, clair: Uint8Array): Promise<boolean> {
+  try {
+    const membres = JSON.parse(texte) as Record<string, unknown>;
+    const relu = await decompresserGzip(await dechiffrerAvecCle(lireMembresV2(membres), cle));
+    return egaux(relu, clair);
+  } catch {
+    return false;
+  }
+}
+
 export type ResultatExport = { fini: true; message: string; chemin?: string } | { fini: false; erreur: string };
 
 export interface OptionsExport {
@@ -56,6 +75,8 @@ export interface OptionsExport {
   structure: Structure;
   suivi?: Suivi;
   maintenant?: Date;
+  /** Fichier compact (version 2) plutôt que le format d'origine. */
+  compact?: boolean;
   enregistrer?: (nom: string, type: string, base64: string, ouvrirApres: boolean) => Promise<ResultatHote>;
 }
 
@@ -76,6 +97,18 @@ export async function exporterSauvegarde(o: OptionsExport): Promise<ResultatExpo
   try {
     suivi('lecture');
     const clair = new TextEncoder().encode(await construireContenu(o.structure, instant));
+    if (o.compact) {
+      if (longueurPhrase(o.phrase) < LONGUEUR_MIN_PHRASE) throw new Error(MESSAGE_PHRASE_COURTE_CHIFFREMENT);
+      const sel = nouveauSel();
+      suivi('derivation');
+      const cle = await deriverCle(o.phrase, sel, ITERATIONS_PAR_DEFAUT);
+      suivi('chiffrement');
+      const texte = await produireFichierCompact(clair, cle, sel, ITERATIONS_PAR_DEFAUT);
+      suivi('relecture');
+      if (!(await relireFichierCompact(texte, cle, clair))) return { fini: false, erreur: MESSAGE_RELECTURE_ECHOUEE };
+      base64 = versBase64(new TextEncoder().encode(texte));
+      return await enregistrerExport(o, instant, base64, suivi);
+    }
     const { enveloppe, cle } = await chiffrer(clair, o.phrase, undefined, {
       avantDerivation: () => suivi('derivation'),
       apresDerivation: () => suivi('chiffrement'),
@@ -96,9 +129,16 @@ export async function exporterSauvegarde(o: OptionsExport): Promise<ResultatExpo
     const texte = e instanceof Error ? e.message : '';
     return { fini: false, erreur: texte || MESSAGE_ECHEC_SAUVEGARDE };
   }
+  return enregistrerExport(o, instant, base64, suivi);
+}
+
+async function enregistrerExport(o: OptionsExport, instant: Date, base64: string, suivi: Suivi): Promise<ResultatExport> {
   suivi('enregistrement');
   const r = await (o.enregistrer ?? enregistrerFichier)(nomFichierSauvegarde(instant), TYPE_SAUVEGARDE, base64, false);
-  return r.ok ? { fini: true, message: `Sauvegarde chiffrée AES-256-GCM créée. ${r.message}`, chemin: r.chemin } : { fini: true, message: r.message };
+  if (!r.ok) return { fini: true, message: r.message };
+  // Le rappel du tableau de bord compte aussi les sauvegardes manuelles ; un échec de cette note ne défait rien.
+  await noterSauvegarde(instant, false).catch(() => undefined);
+  return { fini: true, message: `Sauvegarde chiffrée AES-256-GCM créée. ${r.message}`, chemin: r.chemin };
 }
 
 const estObjet = (v: unknown): v is Record<string, unknown> => !!v && typeof v === 'object' && !Array.isArray(v);
@@ -125,9 +165,12 @@ export interface OptionsRestauration {
   suivi?: Suivi;
 }
 
-/** Le texte du fichier (~8 fois les données) n'est tenu que le temps d'en lire l'enveloppe. */
-async function lireFichier(fichier: string | Blob) {
-  return lireEnveloppe(typeof fichier === 'string' ? fichier : await fichier.text(), rendreLaMain);
+/** Le texte du fichier (~8 fois les données au format d'origine) n'est tenu que le temps d'en lire l'enveloppe. */
+async function lireFichier(fichier: string | Blob): Promise<EnveloppeLue> {
+  const membres = await lireMembres(typeof fichier === 'string' ? fichier : await fichier.text(), rendreLaMain);
+  return membres && typeof membres === 'object' && !Array.isArray(membres) && estEnveloppeV2(membres as Record<string, unknown>)
+    ? lireMembresV2(membres as Record<string, unknown>)
+    : depuisMembres(membres);
 }
 
 /** Toute erreur de lecture, de clé, d'étiquette, de contenu ou de la base donne le même message, et rien ne change. */
@@ -137,10 +180,11 @@ export async function restaurerSauvegarde(o: OptionsRestauration): Promise<Resul
     suivi('dechiffrement');
     await rendreLaMain();
     const enveloppe = await lireFichier(o.texte);
-    const clair = await dechiffrer(enveloppe, o.phrase, {
+    const dechiffre = await dechiffrer(enveloppe, o.phrase, {
       avantDerivation: () => suivi('derivation'),
       apresDerivation: () => suivi('dechiffrement'),
     });
+    const clair = enveloppe.compression === 'gzip' ? await decompresserGzip(dechiffre) : dechiffre;
     const contenu: unknown = JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(clair));
     if (!contenuValide(contenu)) return { fini: false, erreur: MESSAGE_RESTAURATION_INVALIDE };
     suivi('restauration');

@@ -169,7 +169,7 @@ test('téléphone : onglets d’ancre, curseurs en dp, valeurs par défaut réta
   await page.getByRole('button', { name: 'Paramètres' }).click();
   await page.getByRole('heading', { name: 'Paramètres', exact: true }).waitFor();
   const onglets = page.getByRole('navigation', { name: 'Blocs des paramètres' });
-  expect(await onglets.getByRole('button').allTextContents()).toEqual(['Identité', 'Visuels A4', 'Orientation', 'Affichage', 'District']);
+  expect(await onglets.getByRole('button').allTextContents()).toEqual(['Identité', 'Visuels A4', 'Orientation', 'Affichage', 'Sauvegarde', 'District']);
   await page.screenshot({ path: join(tmpdir(), 'kaloma-parametres-390.png') });
   expect(await violationsGraves(page)).toEqual([]);
 
