@@ -28,7 +28,8 @@ describe('catalogue', () => {
     for (const c of m.champs) {
       expect(typeof c.obligatoire).toBe('boolean');
       expect(typeof c.court).toBe('boolean');
-      expect(c.type === 'date').toBe(typeof c.auto === 'function' && c !== code);
+      // Une date a la date du jour pour valeur automatique, sauf une date à venir ou inconnue (laissée vide).
+      expect(typeof c.auto === 'function').toBe(c === code || (c.type === 'date' && !c.sansDefaut));
       expect(c.type === 'calcule').toBe(typeof c.calcule === 'function');
       expect(c.type === 'select' || c.type === 'statut').toBe(Array.isArray(c.options));
       expect(c.obligatoire).toBe(c.type !== 'calcule' && c.type !== 'textarea');
@@ -108,13 +109,15 @@ describe('valeurs automatiques', () => {
     ['module3', 'ACC'],
     ['module4', 'DEP'],
     ['module5', 'OBS'],
-  ])('%s : code %s-<AAAA>-<NNNN> et dates du jour', (id, prefixe) => {
+  ])('%s : code %s-<AAAA>-<NNNN> et date du jour pour l’événement saisi', (id, prefixe) => {
     vi.useFakeTimers();
     vi.setSystemTime(new Date(2026, 10, 20, 9, 30, 0, 0));
     const m = moduleParId(id);
     const attendu = `${prefixe}-2026-${String(Date.now()).slice(-4)}`;
     expect(m.champs[0].auto!()).toBe(attendu);
-    for (const c of m.champs.filter((x) => x.type === 'date')) expect(c.auto!()).toBe('20/11/2026');
+    const automatiques = m.champs.filter((x) => x.type === 'date' && x.auto);
+    expect(automatiques).toHaveLength(1);
+    for (const c of automatiques) expect(c.auto!()).toBe('20/11/2026');
   });
 
   test('deux codes à 10 000 ms d’écart la même année sont égaux ; quatre chiffres toujours', () => {
