@@ -3,7 +3,7 @@
 // Deux fichiers : sans problème, et une ligne sur dix fautive (un millier de problèmes à lister).
 // Mesures (médianes des passages) : du choix du fichier à l'aperçu peint, plus longue tâche du fil principal,
 // plus grand écart d'un minuteur de 16 ms pendant la lecture (la page répond-elle ?). Rien n'est écrit : « Annuler ».
-import { arrondi, entrerCommeProprietaire, mediane, OBSERVER_TACHES_LONGUES, ouvrirNavigateur, OUTILS_PAGE } from './outils.mjs';
+import { arrondi, entrerCommeProprietaire, mediane, ouvrirNavigateur, OUTILS_PAGE } from './outils.mjs';
 
 const NB = Number(process.argv[2] ?? 10_000);
 const PASSAGES = Number(process.argv[3] ?? 5);
@@ -26,7 +26,6 @@ function csv(n, fautives) {
 
 async function passage(page, contenu) {
   await page.evaluate(() => {
-    window.__taches = [];
     window.__ecart = 0;
     window.__debut = 0;
     document.addEventListener('change', () => {
@@ -44,7 +43,10 @@ async function passage(page, contenu) {
     await window.__attendre(() => document.querySelector('#titre-import-csv'));
     const fin = performance.now();
     clearInterval(window.__battement);
-    return { duree: fin - window.__debut, ecart: window.__ecart, taches: window.__taches };
+    // Tâches longues commencées pendant la lecture seulement (celles d'avant le choix du fichier ne comptent pas).
+    await new Promise((ok) => setTimeout(ok, 50));
+    const taches = window.__taches.filter((t) => t.debut >= window.__debut && t.debut < fin).map((t) => t.duree);
+    return { duree: fin - window.__debut, ecart: window.__ecart, taches };
   });
   const problemes = await page.locator('.kaloma-import-problemes li').count();
   await page.getByRole('dialog', { name: "Aperçu de l'import CSV" }).getByRole('button', { name: 'Annuler' }).click();
@@ -61,7 +63,12 @@ async function main() {
     await page.locator('.kaloma-acces-module', { hasText: /ARV/ }).first().click();
     await page.getByLabel('Fichier CSV à importer').waitFor({ state: 'attached' });
     await page.evaluate(OUTILS_PAGE);
-    await page.evaluate(OBSERVER_TACHES_LONGUES);
+    await page.evaluate(() => {
+      window.__taches = [];
+      new PerformanceObserver((l) => {
+        for (const e of l.getEntries()) window.__taches.push({ debut: e.startTime, duree: e.duration });
+      }).observe({ type: 'longtask', buffered: false });
+    });
     for (const [nom, fautives] of [['sans_probleme', false], ['une_ligne_sur_dix_fautive', true]]) {
       const contenu = csv(NB, fautives);
       const mesures = [];

@@ -132,7 +132,7 @@ function lireCellule(champ: DefinitionChamp, cellule: string, choix: Map<string,
     }
     case 'select':
     case 'statut': {
-      const option = choix?.get(formeChoix(cellule));
+      const option = champ.options?.includes(cellule) ? cellule : choix?.get(formeChoix(cellule));
       return option !== undefined ? { valeur: option } : { probleme: `« ${champ.libelle} » : « ${cellule} » n'est pas un choix de la liste.` };
     }
     default:
@@ -143,12 +143,12 @@ function lireCellule(champ: DefinitionChamp, cellule: string, choix: Map<string,
 /** Forme comparable d'un code de fiche (doublons). */
 export const formeCode = (code: unknown): string => String(code ?? '').trim().toLowerCase();
 
-/** Lignes analysées entre deux pauses de l'analyse non bloquante. */
-export const LIGNES_PAR_TRANCHE = 500;
+/** Durée d'analyse au-delà de laquelle le générateur rend la main (la page reste fluide). */
+export const TRANCHE_MS = 25;
 
 /**
  * Analyse complète du fichier, sans rien écrire : valeurs de chaque ligne, problèmes « Ligne n : … ».
- * Générateur : il rend la main toutes les `LIGNES_PAR_TRANCHE` lignes (nombre de lignes vues).
+ * Générateur : il rend la main après le découpage puis toutes les `TRANCHE_MS` environ (nombre de lignes vues).
  */
 export function* analyserParTranches(
   texte: string,
@@ -159,6 +159,8 @@ export function* analyserParTranches(
   const lignes = decouperLignes(texte.startsWith('\uFEFF') ? texte.slice(1) : texte);
   if (lignes === null) return { ok: false, message: MESSAGE_CSV_ILLISIBLE };
   if (lignes.length < 2) return { ok: false, message: MESSAGE_CSV_VIDE };
+  yield 0;
+  let depuis = performance.now();
   const entete = lignes[0];
   const separateur = entete.texte.includes(';') ? ';' : ',';
   const colonnes = associerEntetes(decouperLigneCsv(entete.texte, separateur), champs);
@@ -181,7 +183,10 @@ export function* analyserParTranches(
   const resultat: LigneImport[] = [];
 
   for (let k = 1; k < lignes.length; k++) {
-    if (k % LIGNES_PAR_TRANCHE === 0) yield k;
+    if (k % 20 === 0 && performance.now() - depuis > TRANCHE_MS) {
+      yield k;
+      depuis = performance.now();
+    }
     const { numero, texte: ligne } = lignes[k];
     const cellules = decouperLigneCsv(ligne, separateur);
     const valeurs: Record<string, unknown> = { est_exemple: false };
