@@ -6,7 +6,7 @@ import { lireNombreSaisie, messageEntierAttendu, nombreOuZero } from './nombres'
 
 /** Valeur par défaut d'un champ d'une nouvelle fiche (`auto` évalué une fois, à l'ouverture). */
 export function valeurParDefaut(champ: DefinitionChamp): unknown {
-  if (champ.sansDefaut) return champ.type === 'calcule' ? 0 : '';
+  if (champ.sansDefaut) return '';
   switch (champ.type) {
     case 'texte':
       return champ.auto ? champ.auto() : '';

@@ -25,7 +25,7 @@ const optionsAvecValeur = (options: readonly string[], valeur: string) =>
   valeur === '' || options.includes(valeur) ? options : [...options, valeur];
 
 /** Entrée vide d'un choix : rien n'est choisi à la place de la personne qui saisit. */
-export const ENTREE_CHOISIR = '— Choisir —';
+const ENTREE_CHOISIR = '— Choisir —';
 
 /** Un champ du formulaire : libellé, point d'aide, contrôle de son type, indication et erreur. */
 export function ChampSaisie({ champ, valeur, erreur: erreurFormulaire, obligatoire, avertissement, devise, agencement, colonneMobile, changer }: Proprietes) {
