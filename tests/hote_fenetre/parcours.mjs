@@ -56,6 +56,13 @@ export function parcours(session) {
       await session.vider(e);
       await session.saisir(e, valeur);
     },
+    /** Choix d'une liste d'un formulaire de fiche, par la clé du champ et le texte de l'option (clic sur l'option). */
+    async choisirOption(cle, texteOption) {
+      await trouver('css', `#champ-${cle}`);
+      const option = await session.script('return [...document.querySelector(arguments[0]).options].find((o) => o.text === arguments[1]) ?? null', [`#champ-${cle}`, texteOption]);
+      if (!option) throw new Error(`option « ${texteOption} » absente de ${cle}`);
+      await session.cliquer(option);
+    },
     /** Attend un texte (exact ou motif) dans la page ; rend le texte trouvé. */
     async attendreTexte(motif, delai = 30_000) {
       const fin = Date.now() + delai;

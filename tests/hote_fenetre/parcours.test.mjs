@@ -92,6 +92,11 @@ try {
     await u.remplirChamp('prix_unitaire', '2500');
     await u.remplirChamp('montant_verse', '0');
     await u.cliquer('Enregistrer');
+    // Terme et stade clinique ne sont jamais proposés : la sage-femme les choisit.
+    await u.attendreTexte('Le champ « Stade clinique OMS » est obligatoire.');
+    await u.remplirChamp('terme_prevu', '18/12/2026');
+    await u.choisirOption('stade_clinique', 'Stade 2 — Modéré');
+    await u.cliquer('Enregistrer');
     await u.attendreTexte('Enregistrement créé avec succès.');
     await u.attendreContenu('.kaloma-espace-compteur', '1 élément');
   });

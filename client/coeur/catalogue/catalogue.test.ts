@@ -28,7 +28,8 @@ describe('catalogue', () => {
     for (const c of m.champs) {
       expect(typeof c.obligatoire).toBe('boolean');
       expect(typeof c.court).toBe('boolean');
-      expect(c.type === 'date').toBe(typeof c.auto === 'function' && c !== code);
+      // Une date a la date du jour pour valeur automatique, sauf une date à venir ou inconnue (laissée vide).
+      expect(typeof c.auto === 'function').toBe(c === code || (c.type === 'date' && !c.sansDefaut));
       expect(c.type === 'calcule').toBe(typeof c.calcule === 'function');
       expect(c.type === 'select' || c.type === 'statut').toBe(Array.isArray(c.options));
       expect(c.obligatoire).toBe(c.type !== 'calcule' && c.type !== 'textarea');
@@ -109,12 +110,14 @@ describe('valeurs automatiques', () => {
     ['module3', 'ACC-2026-1234'],
     ['module4', 'DEP-2026-1234'],
     ['module5', 'OBS-2026-1234'],
-  ])('%s : code %s et dates du jour', (id, attendu) => {
+  ])('%s : code %s et date du jour pour l’événement saisi', (id, attendu) => {
     vi.useFakeTimers();
     vi.setSystemTime(new Date(2026, 10, 20, 9, 30, 1, 234));
     const m = moduleParId(id);
     expect(m.champs[0].auto!()).toBe(attendu);
-    for (const c of m.champs.filter((x) => x.type === 'date')) expect(c.auto!()).toBe('20/11/2026');
+    const automatiques = m.champs.filter((x) => x.type === 'date' && x.auto);
+    expect(automatiques).toHaveLength(1);
+    for (const c of automatiques) expect(c.auto!()).toBe('20/11/2026');
   });
 
   test.each([

@@ -11,7 +11,15 @@ export const module1: DefinitionModule = {
   champs: [
     { cle: 'code_patiente', libelle: 'N° cohorte PTME', type: 'texte', obligatoire: true, court: true, auto: autoCode('DOS') },
     { cle: 'date_inclusion', libelle: "Date d'inclusion", type: 'date', obligatoire: true, court: true, auto: autoAujourdhui },
-    { cle: 'terme_prevu', libelle: 'Terme prévu (DPA)', type: 'date', obligatoire: true, court: true, auto: autoAujourdhui },
+    {
+      cle: 'terme_prevu',
+      libelle: 'Terme prévu (DPA)',
+      type: 'date',
+      obligatoire: true,
+      court: true,
+      sansDefaut: true,
+      controleDate: { auPlusMoisApres: { cle: 'date_inclusion', mois: 10 } },
+    },
     { cle: 'identifiant_anonymise', libelle: 'Initiales / Code confidentiel', type: 'texte', obligatoire: true, court: false },
     { cle: 'centre_suivi', libelle: 'Centre de santé / Maternité', type: 'texte', obligatoire: true, court: false },
     {
@@ -20,6 +28,7 @@ export const module1: DefinitionModule = {
       type: 'select',
       obligatoire: true,
       court: true,
+      sansDefaut: true,
       options: ['Stade 1 — Asymptomatique', 'Stade 2 — Modéré', 'Stade 3 — Avancé', 'Stade 4 — Sévère'],
     },
     { cle: 'quantite', libelle: 'CPN réalisées', type: 'entier', obligatoire: true, court: true },

@@ -10,8 +10,24 @@ export const module2: DefinitionModule = {
   objetCentral: 'Dispensation ARV',
   champs: [
     { cle: 'code_dispensation', libelle: 'N° dispensation', type: 'texte', obligatoire: true, court: true, auto: autoCode('SUI') },
-    { cle: 'date_dispensation', libelle: 'Date remise ARV', type: 'date', obligatoire: true, court: true, auto: autoAujourdhui },
-    { cle: 'prochain_rdv_arv', libelle: 'Prochain renouvellement', type: 'date', obligatoire: true, court: true, auto: autoAujourdhui },
+    {
+      cle: 'date_dispensation',
+      libelle: 'Date remise ARV',
+      type: 'date',
+      obligatoire: true,
+      court: true,
+      auto: autoAujourdhui,
+      controleDate: { pasDansLeFutur: true },
+    },
+    {
+      cle: 'prochain_rdv_arv',
+      libelle: 'Prochain renouvellement',
+      type: 'date',
+      obligatoire: true,
+      court: true,
+      sansDefaut: true,
+      controleDate: { pasAvant: 'date_dispensation' },
+    },
     { cle: 'dossier_patiente', libelle: 'N° cohorte patiente', type: 'texte', obligatoire: true, court: false },
     {
       cle: 'protocole_arv',
@@ -19,6 +35,7 @@ export const module2: DefinitionModule = {
       type: 'select',
       obligatoire: true,
       court: false,
+      sansDefaut: true,
       options: ['TLD (TDF + 3TC + DTG)', 'TLE (TDF + 3TC + EFV)', 'AZT + 3TC + LPV/r', 'Autre schéma validé'],
     },
     {
@@ -27,11 +44,13 @@ export const module2: DefinitionModule = {
       type: 'select',
       obligatoire: true,
       court: true,
+      sansDefaut: true,
       options: [
         'Indétectable (< 50 copies/mL)',
         'Supprimée (< 1000 copies/mL)',
         'Élevée (>= 1000 copies/mL)',
         'En attente laboratoire',
+        'Pas de prélèvement à cette visite',
       ],
     },
     { cle: 'quantite', libelle: 'Jours de traitement', type: 'entier', obligatoire: true, court: true },
@@ -39,12 +58,14 @@ export const module2: DefinitionModule = {
     { cle: 'montant_total', libelle: 'Total facturé (0)', type: 'calcule', obligatoire: false, court: true, calcule: calculMontantTotal },
     { cle: 'montant_verse', libelle: 'Payé (0)', type: 'montant', obligatoire: true, court: true },
     { cle: 'reste_a_payer', libelle: 'Reste (0)', type: 'calcule', obligatoire: false, court: true, calcule: calculResteAPayer },
+    // L'observance est une évaluation clinique : jamais « optimale » sans que personne l'ait constatée.
     {
       cle: 'statut',
       libelle: 'Observance ARV',
       type: 'statut',
       obligatoire: true,
       court: true,
+      sansDefaut: true,
       options: ['Observance optimale (>= 95 %)', 'Observance moyenne', 'Rendez-vous manqué', 'Changement de ligne'],
     },
     {

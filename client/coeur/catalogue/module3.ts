@@ -10,7 +10,15 @@ export const module3: DefinitionModule = {
   objetCentral: 'Accouchement PTME',
   champs: [
     { cle: 'code_naissance', libelle: 'N° accouchement', type: 'texte', obligatoire: true, court: true, auto: autoCode('ACC') },
-    { cle: 'date_accouchement', libelle: 'Date de naissance', type: 'date', obligatoire: true, court: true, auto: autoAujourdhui },
+    {
+      cle: 'date_accouchement',
+      libelle: 'Date de naissance',
+      type: 'date',
+      obligatoire: true,
+      court: true,
+      auto: autoAujourdhui,
+      controleDate: { pasDansLeFutur: true },
+    },
     { cle: 'dossier_mere', libelle: 'Dossier mère PTME', type: 'texte', obligatoire: true, court: false },
     {
       cle: 'voie_accouchement',
@@ -18,6 +26,7 @@ export const module3: DefinitionModule = {
       type: 'select',
       obligatoire: true,
       court: true,
+      sansDefaut: true,
       options: ['Voie basse sécurisée', 'Césarienne programmée', "Césarienne d'urgence"],
     },
     {
@@ -26,6 +35,7 @@ export const module3: DefinitionModule = {
       type: 'select',
       obligatoire: true,
       court: false,
+      sansDefaut: true,
       options: ['Névirapine (NVP) sirop 6 semaines', 'Bithérapie AZT + NVP 6 à 12 semaines', 'Protocole renforcé haut risque'],
     },
     {
@@ -34,6 +44,7 @@ export const module3: DefinitionModule = {
       type: 'select',
       obligatoire: true,
       court: true,
+      sansDefaut: true,
       options: ['Allaitement maternel protégé sous ARV', 'Substitut lacté exclusif sécurisé'],
     },
     // Poids de naissance en hectogrammes.
@@ -42,12 +53,14 @@ export const module3: DefinitionModule = {
     { cle: 'montant_total', libelle: 'Total frais (0)', type: 'calcule', obligatoire: false, court: true, calcule: calculMontantTotal },
     { cle: 'montant_verse', libelle: 'Réglé (0)', type: 'montant', obligatoire: true, court: true },
     { cle: 'reste_a_payer', libelle: 'Solde (0)', type: 'calcule', obligatoire: false, court: true, calcule: calculResteAPayer },
+    // Le délai de la première dose est un fait constaté, pas une valeur proposée.
     {
       cle: 'statut',
       libelle: 'Statut néonatal',
       type: 'statut',
       obligatoire: true,
       court: true,
+      sansDefaut: true,
       options: ['Prophylaxie initiée < 6 h', 'Prophylaxie en cours', 'Prophylaxie achevée', 'Référé pédiatrie'],
     },
     {

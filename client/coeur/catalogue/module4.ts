@@ -10,8 +10,25 @@ export const module4: DefinitionModule = {
   objetCentral: 'Examen PCR enfant',
   champs: [
     { cle: 'code_examen', libelle: 'N° prélèvement DBS', type: 'texte', obligatoire: true, court: true, auto: autoCode('DEP') },
-    { cle: 'date_prelevement', libelle: 'Date prélèvement', type: 'date', obligatoire: true, court: true, auto: autoAujourdhui },
-    { cle: 'date_resultat', libelle: 'Date rendu résultat', type: 'date', obligatoire: true, court: true, auto: autoAujourdhui },
+    {
+      cle: 'date_prelevement',
+      libelle: 'Date prélèvement',
+      type: 'date',
+      obligatoire: true,
+      court: true,
+      auto: autoAujourdhui,
+      controleDate: { pasDansLeFutur: true },
+    },
+    {
+      cle: 'date_resultat',
+      libelle: 'Date rendu résultat',
+      type: 'date',
+      obligatoire: true,
+      court: true,
+      sansDefaut: true,
+      // Un prélèvement en attente du laboratoire n'a pas encore de date de résultat.
+      obligatoireApres: { cle: 'statut', sauf: ['En attente résultat labo'] },
+    },
     { cle: 'identifiant_nourrisson', libelle: 'Code nourrisson exposé', type: 'texte', obligatoire: true, court: false },
     {
       cle: 'type_test_pcr',
@@ -19,6 +36,7 @@ export const module4: DefinitionModule = {
       type: 'select',
       obligatoire: true,
       court: false,
+      sansDefaut: true,
       options: [
         'PCR 1 précoce (6 semaines)',
         'PCR 2 contrôle (9 mois)',
@@ -32,6 +50,7 @@ export const module4: DefinitionModule = {
       type: 'select',
       obligatoire: true,
       court: true,
+      sansDefaut: true,
       options: ['Oui — Débutée dès 6 semaines', 'Non applicable', 'Arrêtée après sérologie finale négative'],
     },
     { cle: 'quantite', libelle: 'Âge (semaines)', type: 'entier', obligatoire: true, court: true },
@@ -45,6 +64,7 @@ export const module4: DefinitionModule = {
       type: 'statut',
       obligatoire: true,
       court: true,
+      sansDefaut: true,
       options: [
         'Négatif — Non infecté',
         'En attente résultat labo',

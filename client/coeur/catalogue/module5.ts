@@ -10,8 +10,24 @@ export const module5: DefinitionModule = {
   objetCentral: 'Visite accompagnement',
   champs: [
     { cle: 'code_visite', libelle: 'N° visite / écoute', type: 'texte', obligatoire: true, court: true, auto: autoCode('OBS') },
-    { cle: 'date_visite', libelle: "Date d'entretien", type: 'date', obligatoire: true, court: true, auto: autoAujourdhui },
-    { cle: 'prochaine_visite', libelle: 'Prochain suivi', type: 'date', obligatoire: true, court: true, auto: autoAujourdhui },
+    {
+      cle: 'date_visite',
+      libelle: "Date d'entretien",
+      type: 'date',
+      obligatoire: true,
+      court: true,
+      auto: autoAujourdhui,
+      controleDate: { pasDansLeFutur: true },
+    },
+    {
+      cle: 'prochaine_visite',
+      libelle: 'Prochain suivi',
+      type: 'date',
+      obligatoire: true,
+      court: true,
+      sansDefaut: true,
+      controleDate: { pasAvant: 'date_visite' },
+    },
     { cle: 'dossier_concerne', libelle: 'Couple mère-enfant', type: 'texte', obligatoire: true, court: false },
     {
       cle: 'type_accompagnement',

@@ -13,12 +13,30 @@ export interface DefinitionChamp {
   readonly type: TypeChamp;
   readonly obligatoire?: boolean;
   readonly court?: boolean;
-  /** Choix des champs `select` et `statut` ; le premier est la valeur par défaut. */
+  /** Choix des champs `select` et `statut` ; le premier est la valeur par défaut, sauf avec `sansDefaut`. */
   readonly options?: readonly string[];
   /** Valeur automatique d'une nouvelle fiche. */
   readonly auto?: () => string;
+  /**
+   * Fait clinique ou date à venir : une nouvelle fiche le laisse vide (ni première option, ni date du jour),
+   * la règle « obligatoire » fait choisir.
+   */
+  readonly sansDefaut?: boolean;
+  /** Obligatoire seulement quand le champ `cle` a une valeur, hors des valeurs `sauf`. */
+  readonly obligatoireApres?: { readonly cle: string; readonly sauf: readonly string[] };
+  /** Cohérences d'une date, signalées sous le champ sans bloquer l'enregistrement. */
+  readonly controleDate?: ControleDate;
   /** Formule d'un champ `calcule`, réévaluée à chaque changement. */
   readonly calcule?: (valeurs: ValeursFiche) => number;
+}
+
+export interface ControleDate {
+  /** Date d'un fait déjà survenu : jamais dans le futur. */
+  readonly pasDansLeFutur?: boolean;
+  /** Pas avant la date du champ nommé. */
+  readonly pasAvant?: string;
+  /** Au plus `mois` mois après la date du champ nommé. */
+  readonly auPlusMoisApres?: { readonly cle: string; readonly mois: number };
 }
 
 export interface DefinitionIndicateur {

@@ -24,13 +24,16 @@ export interface ProprietesChampDate {
   erreur?: string;
   /** Prévient le formulaire quand l'erreur propre du champ change. */
   onErreurChange?: (erreur: string) => void;
+  /** Date improbable signalée sous le champ (sans bloquer), quand aucune erreur n'est montrée. */
+  avertissement?: string;
   id?: string;
   desactive?: boolean;
 }
 
 const DELAI_DOUBLE_TAPE_MS = 320;
 
-export function ChampDate({ libelle, valeur, onChange, obligatoire = false, erreur, onErreurChange, id, desactive }: ProprietesChampDate) {
+export function ChampDate(p: ProprietesChampDate) {
+  const { libelle, valeur, onChange, obligatoire = false, erreur, onErreurChange, id, desactive } = p;
   const idAuto = useId();
   const idSaisie = id ?? `date-${idAuto}`;
   const [erreurPropre, setErreurPropre] = useState('');
@@ -121,6 +124,8 @@ export function ChampDate({ libelle, valeur, onChange, obligatoire = false, erre
 
   const erreurAffichee = erreurPropre || erreur || '';
   const idErreur = `${idSaisie}-erreur`;
+  const avertissement = erreurAffichee ? '' : (p.avertissement ?? '');
+  const idAvertissement = `${idSaisie}-avertissement`;
 
   return (
     <div className="kaloma-champ-date" ref={racine}>
@@ -135,7 +140,7 @@ export function ChampDate({ libelle, valeur, onChange, obligatoire = false, erre
           autoComplete="off"
           placeholder="JJ/MM/AAAA"
           aria-invalid={erreurAffichee ? true : undefined}
-          aria-describedby={erreurAffichee ? idErreur : undefined}
+          aria-describedby={erreurAffichee ? idErreur : avertissement ? idAvertissement : undefined}
           value={valeur}
           disabled={desactive}
           onChange={surSaisie}
@@ -175,6 +180,11 @@ export function ChampDate({ libelle, valeur, onChange, obligatoire = false, erre
       {erreurAffichee && (
         <p id={idErreur} className="kaloma-erreur" role="alert">
           {erreurAffichee}
+        </p>
+      )}
+      {avertissement && (
+        <p id={idAvertissement} className="kaloma-avertissement" role="status">
+          {avertissement}
         </p>
       )}
     </div>

@@ -5,3 +5,4 @@ export * from './csv';
 export * from './presentation';
 export * from './valeurs';
 export * from './calendrier';
+export * from './coherenceDates';

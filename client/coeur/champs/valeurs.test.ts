@@ -6,17 +6,17 @@ import { evaluerCalcules, valeursInitiales, verifierChamp, verifierValeurs } fro
 afterEach(() => vi.useRealTimers());
 
 describe('nouvelle fiche', () => {
-  test('défauts du module 1 : code et dates automatiques, premières options, nombres vides, calculs évalués', () => {
+  test('défauts du module 1 : code et date d’inclusion automatiques, terme et stade vides, statut de suivi, nombres vides, calculs évalués', () => {
     vi.useFakeTimers();
     vi.setSystemTime(new Date(2026, 10, 20, 8, 0, 4, 321));
     const v = valeursInitiales(moduleParId('module1'));
     expect(v).toEqual({
       code_patiente: 'DOS-2026-4321',
       date_inclusion: '20/11/2026',
-      terme_prevu: '20/11/2026',
+      terme_prevu: '',
       identifiant_anonymise: '',
       centre_suivi: '',
-      stade_clinique: 'Stade 1 — Asymptomatique',
+      stade_clinique: '',
       quantite: '',
       prix_unitaire: '',
       montant_total: 0,
@@ -61,7 +61,7 @@ describe('contrôles à l’enregistrement', () => {
 
   test('le premier champ refusé dans l’ordre du formulaire est signalé', () => {
     const m = moduleParId('module1');
-    const v = { ...valeursInitiales(m), identifiant_anonymise: 'M.N.', centre_suivi: '', quantite: -1 };
+    const v = { ...valeursInitiales(m), terme_prevu: '18/12/2026', stade_clinique: 'Stade 2 — Modéré', identifiant_anonymise: 'M.N.', centre_suivi: '', quantite: -1 };
     expect(verifierValeurs(m, v)).toEqual({
       valide: false,
       cle: 'centre_suivi',

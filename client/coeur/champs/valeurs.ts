@@ -6,6 +6,7 @@ import { lireNombreSaisie, messageEntierAttendu, nombreOuZero } from './nombres'
 
 /** Valeur par défaut d'un champ d'une nouvelle fiche (`auto` évalué une fois, à l'ouverture). */
 export function valeurParDefaut(champ: DefinitionChamp): unknown {
+  if (champ.sansDefaut) return '';
   switch (champ.type) {
     case 'texte':
       return champ.auto ? champ.auto() : '';
@@ -47,10 +48,19 @@ function estEntier(valeur: unknown): boolean {
   return lireNombreSaisie(String(valeur), 'entier').ok;
 }
 
+/** Le champ est-il exigé, compte tenu des autres valeurs de la fiche (`obligatoireApres`) ? */
+export function estObligatoire(champ: DefinitionChamp, valeurs: ValeursFiche = {}): boolean {
+  if (!champ.obligatoire) return false;
+  const condition = champ.obligatoireApres;
+  if (!condition) return true;
+  const reference = valeurs[condition.cle];
+  return !estVide(reference) && !condition.sauf.includes(String(reference));
+}
+
 /** Erreur d'un champ à l'enregistrement, ou "" quand la valeur est acceptée. */
-export function verifierChamp(champ: DefinitionChamp, valeur: unknown): string {
+export function verifierChamp(champ: DefinitionChamp, valeur: unknown, valeurs: ValeursFiche = {}): string {
   if (champ.type === 'calcule') return '';
-  if (estVide(valeur)) return champ.obligatoire ? messageObligatoire(champ.libelle) : '';
+  if (estVide(valeur)) return estObligatoire(champ, valeurs) ? messageObligatoire(champ.libelle) : '';
   if (champ.type === 'date') return validerDateFr(String(valeur)).erreur ?? '';
   if (champ.type === 'entier' && !estEntier(valeur)) return messageEntierAttendu(champ.libelle);
   if ((champ.type === 'entier' || champ.type === 'montant') && nombreOuZero(valeur) < 0) return messageNegatif(champ.libelle);
@@ -67,7 +77,7 @@ export interface ResultatVerification {
 /** Premier champ refusé, dans l'ordre du formulaire. */
 export function verifierValeurs(module: DefinitionModule, valeurs: ValeursFiche): ResultatVerification {
   for (const champ of module.champs) {
-    const erreur = verifierChamp(champ, valeurs[champ.cle]);
+    const erreur = verifierChamp(champ, valeurs[champ.cle], valeurs);
     if (erreur) return { valide: false, erreur, cle: champ.cle };
   }
   return { valide: true };

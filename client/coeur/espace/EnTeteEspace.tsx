@@ -9,6 +9,7 @@ interface Proprietes {
   sousVue: SousVue;
   edition: boolean;
   visibles: readonly Fiche[];
+  fiches: readonly Fiche[];
   peutEcrire: boolean;
   message: string;
   fermerMessage(): void;
@@ -62,6 +63,7 @@ export function EnTeteEspace(p: Proprietes) {
           <OutilsListe
             ctx={p.ctx}
             visibles={p.visibles}
+            fiches={p.fiches}
             peutEcrire={p.peutEcrire}
             ouverts={p.outilsOuverts}
             setOuverts={p.setOutilsOuverts}

@@ -201,6 +201,7 @@ export function EspaceInterne(props: ProprietesEspace) {
         sousVue={sousVue}
         edition={ficheEditee !== null}
         visibles={liste.visibles}
+        fiches={liste.fiches}
         peutEcrire={droits.peutEcrire}
         message={message}
         fermerMessage={() => setMessage('')}

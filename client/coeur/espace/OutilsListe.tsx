@@ -1,12 +1,16 @@
-import { useRef, useState } from 'react';
+import { useCallback, useRef, useState } from 'react';
 import { Icone } from '../icones/Icone';
-import { exporterCsv, importerCsv } from './csv/actions';
+import { enregistrerProblemes, exporterCsv, importerLignes, preparerImport } from './csv/actions';
+import type { ApercuImport } from './csv/import';
+import { DialogueImport } from './DialogueImport';
 import type { Fiche } from './liste/types';
 import type { ContexteModule, EmplacementsDocuments } from './types';
 
 interface Proprietes {
   ctx: ContexteModule;
   visibles: readonly Fiche[];
+  /** Toutes les fiches du module (doublons de code à l'import). */
+  fiches: readonly Fiche[];
   peutEcrire: boolean;
   ouverts: boolean;
   setOuverts(ouverts: boolean): void;
@@ -19,20 +23,41 @@ interface Proprietes {
 export function OutilsListe(p: Proprietes) {
   const fichier = useRef<HTMLInputElement>(null);
   const [importEnCours, setImportEnCours] = useState(false);
+  const [apercu, setApercu] = useState<{ nomFichier: string; apercu: ApercuImport } | null>(null);
   const fermer = () => p.setOuverts(false);
+  const { ctx, setMessage, apresImport } = p;
 
   const surFichier = async (e: React.ChangeEvent<HTMLInputElement>) => {
     const choisi = e.target.files?.[0];
     e.target.value = '';
     if (!choisi) return;
     setImportEnCours(true);
+    setMessage('Lecture du fichier CSV…');
     try {
-      const r = await importerCsv(p.ctx, choisi, p.peutEcrire, p.setMessage);
-      if (r.importees !== null) await p.apresImport();
-      p.setMessage(r.message);
+      const r = await preparerImport(ctx, choisi, p.peutEcrire, p.fiches);
+      if (!r.ok) {
+        setMessage(r.message);
+        return;
+      }
+      setMessage('');
+      setApercu({ nomFichier: choisi.name, apercu: r });
     } finally {
       setImportEnCours(false);
     }
+  };
+
+  const annulerImport = useCallback(() => {
+    setApercu(null);
+    setMessage('Import CSV annulé : aucune ligne enregistrée.');
+  }, [setMessage]);
+
+  const importer = async (avecIncompletes: boolean, progression: (message: string) => void) => {
+    if (!apercu) return;
+    const lignes = apercu.apercu.lignes.filter((l) => avecIncompletes || !l.aProbleme);
+    const r = await importerLignes(ctx, lignes, progression);
+    setApercu(null);
+    if (r.importees > 0) await apresImport();
+    setMessage(r.message);
   };
 
   return (
@@ -82,6 +107,15 @@ export function OutilsListe(p: Proprietes) {
         </button>
         {p.documents?.outilsListe?.({ module: p.ctx.module, visibles: p.visibles, fermerOutils: fermer, setMessage: p.setMessage })}
       </div>
+      {apercu && (
+        <DialogueImport
+          nomFichier={apercu.nomFichier}
+          apercu={apercu.apercu}
+          importer={importer}
+          enregistrerProblemes={() => enregistrerProblemes(ctx.module, apercu.apercu.problemes)}
+          annuler={annulerImport}
+        />
+      )}
     </div>
   );
 }

@@ -130,6 +130,10 @@ export async function saisirVisite(page: Page, couple: string): Promise<string> 
   await page.locator('[name="quantite"], #champ-quantite').first().fill('1');
   await page.locator('[name="prix_unitaire"], #champ-prix_unitaire').first().fill('0');
   await page.locator('[name="montant_verse"], #champ-montant_verse').first().fill('0');
+  // Le prochain suivi n'est jamais proposé : un mois plus tard, comme le déciderait la mère-mentor.
+  const suivant = new Date(Date.now() + 30 * 86_400_000);
+  const jjmmaaaa = `${String(suivant.getDate()).padStart(2, '0')}/${String(suivant.getMonth() + 1).padStart(2, '0')}/${suivant.getFullYear()}`;
+  await page.locator('#champ-prochaine_visite').fill(jjmmaaaa);
   await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
   const message = page.locator('.kaloma-espace-message span').first();
   await message.waitFor();

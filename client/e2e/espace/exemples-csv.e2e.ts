@@ -84,6 +84,11 @@ test('CSV : export téléchargé puis réimporté à l’identique', async () =>
   await expect.poll(() => message(page).textContent()).toMatch(/^3 ligne\(s\) CSV exportée\(s\)\. Fichier « module1-.*\.csv » téléchargé\.$/);
 
   await page.locator('input[type=file]').setInputFiles(chemin);
+  // Aperçu d'abord : rien n'est écrit avant la confirmation.
+  const apercu = page.getByRole('dialog', { name: "Aperçu de l'import CSV" });
+  await apercu.getByText('Aucun problème trouvé : toutes les lignes peuvent être importées.').waitFor();
+  expect(await compteur(page).textContent()).toBe('3 éléments (exemples)');
+  await apercu.getByRole('button', { name: 'Importer 3 ligne(s)' }).click();
   await expect.poll(() => message(page).textContent()).toBe('3 ligne(s) importée(s) depuis le fichier CSV.');
   await expect.poll(() => compteur(page).textContent()).toBe('6 éléments');
   // Les indicateurs ne comptent plus que les fiches réelles (importées).
@@ -92,10 +97,10 @@ test('CSV : export téléchargé puis réimporté à l’identique', async () =>
   expect(await lignes(page).count()).toBe(2);
   await page.getByLabel(/^Rechercher dans /).fill('');
 
-  // Fichier dans un autre encodage : message, rien d'importé.
-  const latin1 = join(dossier, 'latin1.csv');
-  await writeFile(latin1, Buffer.from('centre_suivi;quantite\nMaternit\xe9;2\n', 'latin1'));
-  await page.locator('input[type=file]').setInputFiles(latin1);
+  // Guillemets jamais refermés : message, rien d'importé.
+  const casse = join(dossier, 'casse.csv');
+  await writeFile(casse, 'centre_suivi;quantite\n"Maternité;2\n');
+  await page.locator('input[type=file]').setInputFiles(casse);
   await expect.poll(() => message(page).textContent()).toBe("Impossible de lire ce fichier CSV. Vérifiez l'encodage UTF-8 et les colonnes.");
   const uneLigne = join(dossier, 'une-ligne.csv');
   await writeFile(uneLigne, 'centre_suivi;quantite\n');

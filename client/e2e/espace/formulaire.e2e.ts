@@ -20,14 +20,15 @@ afterAll(async () => {
 });
 
 describe('module1 : création, modification, sortie et suppression', () => {
-  test('nouvelle fiche : valeurs par défaut, calcul en direct, messages obligatoire et négatif', async () => {
+  test('nouvelle fiche : valeurs par défaut, terme et stade à choisir, calcul en direct, messages obligatoire et négatif', async () => {
     const page = session.page;
     await page.getByRole('button', { name: 'Ajouter Dossier mère' }).click();
     await page.getByRole('heading', { name: 'Enregistrer — Dossier mère' }).waitFor();
     expect(await champ(page, 'code_patiente').inputValue()).toMatch(/^DOS-2026-\d{4}$/);
     expect(await champ(page, 'date_inclusion').inputValue()).toBe(AUJOURDHUI);
-    expect(await champ(page, 'terme_prevu').inputValue()).toBe(AUJOURDHUI);
-    expect(await champ(page, 'stade_clinique').inputValue()).toBe('Stade 1 — Asymptomatique');
+    expect(await champ(page, 'terme_prevu').inputValue()).toBe('');
+    expect(await champ(page, 'stade_clinique').inputValue()).toBe('');
+    expect(await champ(page, 'stade_clinique').locator('option').first().textContent()).toBe('— Choisir —');
     expect(await champ(page, 'statut').inputValue()).toBe('Suivi prénatal actif');
     expect(await champ(page, 'quantite').inputValue()).toBe('');
     expect(await champ(page, 'montant_total').inputValue()).toBe('0 FCFA');
@@ -44,6 +45,10 @@ describe('module1 : création, modification, sortie et suppression', () => {
       'Le champ « Centre de santé / Maternité » est obligatoire.',
     );
     expect(await conteneurChamp(page, 'prix_unitaire').locator('.kaloma-erreur').count()).toBe(0);
+    expect(await conteneurChamp(page, 'stade_clinique').locator('.kaloma-erreur').textContent()).toBe('Le champ « Stade clinique OMS » est obligatoire.');
+    expect(await conteneurChamp(page, 'terme_prevu').locator('.kaloma-erreur').textContent()).toBe('Le champ « Terme prévu (DPA) » est obligatoire.');
+    await champ(page, 'terme_prevu').fill('18/12/2026');
+    await champ(page, 'stade_clinique').selectOption('Stade 2 — Modéré');
 
     await champ(page, 'centre_suivi').fill('CSI Maternité Talangaï');
     await champ(page, 'quantite').fill('-3');

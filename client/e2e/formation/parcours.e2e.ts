@@ -65,7 +65,8 @@ test('s’entraîner dans le module 1, réussir l’évaluation, télécharger l
   expect(await champ(page, 'centre_suivi').inputValue()).toBe('');
   await champ(page, 'centre_suivi').fill('CSI Entraînement');
   await champ(page, 'identifiant_anonymise').fill('Patiente fictive');
-  for (const [cle, valeur] of [['quantite', '2'], ['prix_unitaire', '1000'], ['montant_verse', '0']]) await champ(page, cle).fill(valeur);
+  for (const [cle, valeur] of [['quantite', '2'], ['prix_unitaire', '1000'], ['montant_verse', '0'], ['terme_prevu', '18/12/2026']]) await champ(page, cle).fill(valeur);
+  await champ(page, 'stade_clinique').selectOption('Stade 1 — Asymptomatique');
   await page.getByRole('button', { name: 'Enregistrer', exact: true }).click();
   await expect.poll(() => message(page).textContent()).toBe('Enregistrement créé avec succès.');
   // La liste se recharge après le message.

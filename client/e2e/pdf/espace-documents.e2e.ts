@@ -38,15 +38,16 @@ async function telecharger(page: Page, clic: () => Promise<void>): Promise<{ nom
 
 test('liste importée → aperçu → PDF paysage ; fiche → PDF portrait ; fiche vierge', async () => {
   const page = session.page;
-  const entetes = 'code_patiente;date_inclusion;terme_prevu;identifiant_anonymise;centre_suivi;quantite;prix_unitaire;montant_verse;statut';
+  const entetes = 'code_patiente;date_inclusion;terme_prevu;identifiant_anonymise;centre_suivi;stade_clinique;quantite;prix_unitaire;montant_verse;statut';
   const csv = [entetes];
   for (let i = 1; i <= 17; i++) {
     const ident = i === 1 ? '"Patiente <A&B> ""Zoé"""' : `Patiente n° ${i}`;
-    csv.push(`PTME-2026-${String(i).padStart(3, '0')};0${(i % 9) + 1}/06/2026;18/12/2026;${ident};CSI Maternité Makélékélé;${i};2500;0;Suivi prénatal actif`);
+    csv.push(`PTME-2026-${String(i).padStart(3, '0')};0${(i % 9) + 1}/06/2026;18/12/2026;${ident};CSI Maternité Makélékélé;Stade 1 — Asymptomatique;${i};2500;0;Suivi prénatal actif`);
   }
   const chemin = join(dossier, 'meres.csv');
   await writeFile(chemin, csv.join('\r\n'));
   await page.locator('input[type=file]').setInputFiles(chemin);
+  await page.getByRole('dialog', { name: "Aperçu de l'import CSV" }).getByRole('button', { name: 'Importer 17 ligne(s)' }).click();
   await expect.poll(() => message(page).textContent()).toBe('17 ligne(s) importée(s) depuis le fichier CSV.');
   expect(demandes.some((d) => /pdfmake|vfs_fonts/.test(d))).toBe(false);
 

@@ -19,6 +19,7 @@ function Banc({ champ, initiale }: { champ: DefinitionChamp; initiale: unknown }
     <ChampSaisie
       champ={champ}
       valeur={valeur}
+      obligatoire={champ.obligatoire === true}
       devise="FCFA"
       agencement={agencement}
       colonneMobile="full"
@@ -53,17 +54,19 @@ afterEach(() => {
   conteneur.remove();
 });
 
-describe('liste de choix : une valeur stockée hors de la liste reste visible et choisie', () => {
+describe('liste de choix : entrée « — Choisir — », valeur stockée hors de la liste visible et choisie', () => {
   const statut: DefinitionChamp = { cle: 'x', libelle: 'Statut', type: 'statut', options: ['Suivi prénatal actif', 'Transférée'] };
-  test.each<[string, unknown, string, string[]]>([
-    ['valeur de la liste', 'Transférée', 'Transférée', ['', 'Suivi prénatal actif', 'Transférée']],
-    ['valeur venue d’un import ou d’un autre appareil', 'Annulée', 'Annulée', ['', 'Suivi prénatal actif', 'Transférée', 'Annulée']],
-    ['valeur vide', '', '', ['', 'Suivi prénatal actif', 'Transférée']],
-  ])('%s', (_cas, stockee, choisie, options) => {
-    monter(statut, stockee);
+  const exige: DefinitionChamp = { ...statut, obligatoire: true };
+  test.each<[string, DefinitionChamp, unknown, string, string[]]>([
+    ['facultatif, valeur de la liste', statut, 'Transférée', 'Transférée', ['— Choisir —', 'Suivi prénatal actif', 'Transférée']],
+    ['valeur venue d’un import ou d’un autre appareil', statut, 'Annulée', 'Annulée', ['— Choisir —', 'Suivi prénatal actif', 'Transférée', 'Annulée']],
+    ['obligatoire, rien de choisi', exige, '', '', ['— Choisir —', 'Suivi prénatal actif', 'Transférée']],
+    ['obligatoire, une fois choisi', exige, 'Transférée', 'Transférée', ['Suivi prénatal actif', 'Transférée']],
+  ])('%s', (_cas, champ, stockee, choisie, options) => {
+    monter(champ, stockee);
     const choix = controle<HTMLSelectElement>();
     expect(choix.value).toBe(choisie);
-    expect([...choix.options].map((o) => o.value)).toEqual(options);
+    expect([...choix.options].map((o) => o.text)).toEqual(options);
   });
 });
 

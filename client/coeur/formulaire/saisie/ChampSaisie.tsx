@@ -8,6 +8,10 @@ interface Proprietes {
   champ: DefinitionChamp;
   valeur: unknown;
   erreur?: string;
+  /** Exigé compte tenu des autres valeurs (une date de résultat attend qu'un résultat soit choisi). */
+  obligatoire: boolean;
+  /** Date improbable, signalée sans bloquer. */
+  avertissement?: string;
   devise: string;
   agencement: EntreeAgencement;
   colonneMobile: ColonneMobile;
@@ -20,8 +24,11 @@ const texte = (v: unknown) => (v === undefined || v === null ? '' : String(v));
 const optionsAvecValeur = (options: readonly string[], valeur: string) =>
   valeur === '' || options.includes(valeur) ? options : [...options, valeur];
 
+/** Entrée vide d'un choix : rien n'est choisi à la place de la personne qui saisit. */
+const ENTREE_CHOISIR = '— Choisir —';
+
 /** Un champ du formulaire : libellé, point d'aide, contrôle de son type, indication et erreur. */
-export function ChampSaisie({ champ, valeur, erreur: erreurFormulaire, devise, agencement, colonneMobile, changer }: Proprietes) {
+export function ChampSaisie({ champ, valeur, erreur: erreurFormulaire, obligatoire, avertissement, devise, agencement, colonneMobile, changer }: Proprietes) {
   const presentation = presentationChamp(champ, devise);
   const id = `champ-${champ.cle}`;
   const idIndication = `${id}-indication`;
@@ -52,8 +59,9 @@ export function ChampSaisie({ champ, valeur, erreur: erreurFormulaire, devise, a
           id={id}
           libelle={champ.libelle}
           valeur={texte(valeur)}
-          obligatoire={champ.obligatoire === true}
+          obligatoire={obligatoire}
           erreur={erreur}
+          avertissement={avertissement}
           onChange={(v: string) => changer(champ.cle, v)}
         />
       );
@@ -62,7 +70,8 @@ export function ChampSaisie({ champ, valeur, erreur: erreurFormulaire, devise, a
     case 'statut':
       controle = (
         <select {...commun} className="kaloma-select" value={texte(valeur)} onChange={(e) => changer(champ.cle, e.target.value)}>
-          <option value="">Sélectionner...</option>
+          {/* Gardée tant que rien n'est choisi, ou quand le champ peut rester vide. */}
+          {(texte(valeur) === '' || !obligatoire) && <option value="">{ENTREE_CHOISIR}</option>}
           {optionsAvecValeur(champ.options ?? [], texte(valeur)).map((o) => (
             <option key={o} value={o}>
               {o}
@@ -123,7 +132,7 @@ export function ChampSaisie({ champ, valeur, erreur: erreurFormulaire, devise, a
       <label className="kaloma-label" htmlFor={id} title={presentation.tooltip}>
         <span className="kaloma-label-texte">
           {presentation.label}
-          {champ.obligatoire ? ' *' : ''}
+          {obligatoire ? ' *' : ''}
         </span>
         <span className="kaloma-aide-champ" title={presentation.hint} aria-hidden="true">
           ?

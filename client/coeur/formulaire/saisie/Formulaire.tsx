@@ -1,5 +1,5 @@
 import { forwardRef, useImperativeHandle, useMemo, useRef, useState } from 'react';
-import { evaluerCalcules } from '../../champs';
+import { avertissementsDates, estObligatoire, evaluerCalcules } from '../../champs';
 import { agencementFormulaire, agencementMobile } from '../agencement';
 import { sauvegarderFiche } from '../../espace/donnees/ecriture';
 import type { Fiche } from '../../espace/liste/types';
@@ -55,6 +55,7 @@ export const Formulaire = forwardRef<PoigneeFormulaire, Proprietes>(function For
 
   const lignes = useMemo(() => agencementFormulaire(module.champs), [module]);
   const colonnesMobile = useMemo(() => agencementMobile(module.champs, p.devise), [module, p.devise]);
+  const avertissements = useMemo(() => avertissementsDates(module, valeurs), [module, valeurs]);
 
   const marquerSale = (etat: boolean) => {
     setSale(etat);
@@ -180,6 +181,8 @@ export const Formulaire = forwardRef<PoigneeFormulaire, Proprietes>(function For
             champ={champ}
             valeur={valeurs[champ.cle]}
             erreur={erreurs[champ.cle]}
+            obligatoire={estObligatoire(champ, valeurs)}
+            avertissement={avertissements[champ.cle]}
             devise={p.devise}
             agencement={lignes[champ.cle]}
             colonneMobile={colonnesMobile[champ.cle] ?? 'full'}

@@ -24,7 +24,7 @@ export function valeursEdition(module: DefinitionModule, fiche: Readonly<Record<
 export function erreursFormulaire(module: DefinitionModule, valeurs: Valeurs): Record<string, string> {
   const erreurs: Record<string, string> = {};
   for (const c of module.champs) {
-    const e = verifierChamp(c, valeurs[c.cle]);
+    const e = verifierChamp(c, valeurs[c.cle], valeurs);
     if (e) erreurs[c.cle] = e;
   }
   return erreurs;
