@@ -4,7 +4,7 @@ import jsQR from 'jsqr';
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import { ouvrirNavigateur, servirDist, type ServeurStatique, type Session } from '../outils/navigateur';
 import { lancerConsoleHote, type ConsoleHote } from '../outils/consoleHote';
-import { attendreDemarrage, creerProprietaire } from '../shell/pages';
+import { attendreDemarrage, creerProprietaire, deverrouiller, PIN } from '../shell/pages';
 
 // Le propriétaire crée un collaborateur, partage sur le réseau local par le vrai hôte, un client HTTP
 // sur la boucle locale rejoint avec le code, se connecte avec les empreintes calculées par la page, puis est révoqué.
@@ -121,7 +121,8 @@ test('équipe : collaborateur, invitation (lien, QR, message), partage, connexio
   expect(rejoint).toMatchObject({ statut: 200, corps: { ok: true, identifiant: 'awa.k', premier_acces: true, role: 'operateur' } });
   const sel = String(rejoint.corps.sel_hex);
   const refus = await api(base, '/api/wifi/login', { identifiant: 'awa.k', pin_hash_hex: hache('000000', sel), mot_de_passe_hash_hex: hache('soleil-2026', sel) });
-  expect(refus).toMatchObject({ statut: 401, corps: { erreur: 'Code PIN incorrect.' } });
+  // Un seul message : la réponse ne dit pas lequel des secrets est faux.
+  expect(refus).toMatchObject({ statut: 401, corps: { erreur: 'Identifiant, code PIN ou mot de passe incorrect.' } });
   const nouveauSel = randomBytes(16).toString('hex');
   const connexion = await api(base, '/api/wifi/login', {
     identifiant: ' Awa.K ',
@@ -193,7 +194,10 @@ test('équipe : collaborateur, invitation (lien, QR, message), partage, connexio
   const apres = await api(base, '/api/wifi/snapshot', undefined, jeton);
   expect(apres.statut).toBe(401);
   expect(['Session révoquée par le Propriétaire.', 'Ce compte a été révoqué par le Propriétaire.']).toContain(apres.corps.erreur);
-  expect(await api(base, '/api/wifi/salt?identifiant=awa.k')).toMatchObject({ statut: 403 });
+  // Un compte révoqué répond comme un nom inconnu : un sel factice, pas le sien.
+  const selRevoque = await api(base, '/api/wifi/salt?identifiant=awa.k');
+  expect(selRevoque).toMatchObject({ statut: 200, corps: { ok: true, a_mot_de_passe: true, premier_acces: false } });
+  expect(selRevoque.corps.sel_hex).not.toBe(nouveauSel);
 
   // Journal : actions écrites, aucun secret.
   const journal = await page.evaluate(
@@ -211,6 +215,52 @@ test('équipe : collaborateur, invitation (lien, QR, message), partage, connexio
   expect(journal.find((e) => e.action === 'CREATION' && e.cible.startsWith(table))?.utilisateur).toBe('awa.k');
   expect(journal.find((e) => e.action === 'REVOCATION_APPAREIL_WIFI')?.details).toBe(String(autre.corps.token).slice(0, 10));
   expect(JSON.stringify(journal)).not.toMatch(/soleil|lune|135791|246802/);
+
+  // Coupure générale : le compte réactivé se reconnecte, le propriétaire déconnecte tous les appareils.
+  await ligne.getByRole('button', { name: 'Réactiver', exact: true }).click();
+  await message.getByText('Compte awa.k réactivé.').waitFor();
+  const revenu = await api(base, '/api/wifi/login', {
+    identifiant: 'awa.k',
+    pin_hash_hex: hache('246802', nouveauSel),
+    mot_de_passe_hash_hex: hache('lune-2026', nouveauSel),
+    device_label: 'Téléphone perdu',
+  });
+  expect(revenu.statut).toBe(200);
+  await page.getByText('Appareils secondaires connectés (1)').waitFor({ timeout: 10_000 });
+  await page.getByText('Arrêter puis relancer le partage ou le programme garde les appareils connectés.', { exact: false }).waitFor();
+  await page.getByRole('button', { name: 'Déconnecter tous les appareils' }).click();
+  await page.getByRole('button', { name: 'Confirmer la déconnexion' }).click();
+  await message.getByText('1 appareil(s) déconnecté(s). Chaque collaborateur devra se reconnecter avec son identifiant et son PIN.').waitFor();
+  await page.getByText('Appareils secondaires connectés (0)').waitFor();
+  expect(await api(base, '/api/wifi/snapshot', undefined, String(revenu.corps.token))).toMatchObject({
+    statut: 401,
+    corps: { erreur: 'Session révoquée par le Propriétaire.' },
+  });
+
+  // Poussée refusée par l'hôte (une fiche qu'il ne peut pas lire, écrite hors de l'application) :
+  // la révocation n'est pas annoncée comme faite, le message dit quoi faire.
+  await page.evaluate(
+    (t) =>
+      new Promise<void>((ok, ko) => {
+        let profonde: unknown = 'fond';
+        for (let i = 0; i < 300; i++) profonde = { n: profonde };
+        const ouverture = indexedDB.open('kaloma_com_kaloma_ptme');
+        ouverture.onsuccess = () => {
+          const tx = ouverture.result.transaction(t, 'readwrite');
+          tx.objectStore(t).put({ id: 'trop-profonde', version_enregistrement: 1, est_exemple: false, est_formation: false, n: profonde });
+          tx.oncomplete = () => ok();
+          tx.onerror = () => ko(tx.error);
+        };
+      }),
+    table,
+  );
+  await page.reload();
+  await deverrouiller(page, PIN);
+  await page.locator('.kaloma-barre-laterale').getByRole('button', { name: 'Équipe' }).click();
+  await ligne.getByRole('button', { name: 'Révoquer', exact: true }).click();
+  await message.getByText(/^La révocation de awa\.k est enregistrée sur ce poste mais n'a pas atteint le serveur Wi-Fi local/).waitFor();
+  expect(await message.textContent()).toContain('Snapshot JSON invalide');
+  expect(await page.getByText('Accès de awa.k révoqué immédiatement.').count()).toBe(0);
 
   await page.getByRole('button', { name: 'Arrêter le partage Wi-Fi' }).click();
   await message.getByText('Partage Wi-Fi local arrêté. Aucun appareil secondaire ne peut plus se connecter.').waitFor();
