@@ -4,7 +4,7 @@ import jsQR from 'jsqr';
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import { ouvrirNavigateur, servirDist, type ServeurStatique, type Session } from '../outils/navigateur';
 import { lancerConsoleHote, type ConsoleHote } from '../outils/consoleHote';
-import { attendreDemarrage, creerProprietaire, deverrouiller, PIN } from '../shell/pages';
+import { attendreDemarrage, creerProprietaire } from '../shell/pages';
 
 // Le propriétaire crée un collaborateur, partage sur le réseau local par le vrai hôte, un client HTTP
 // sur la boucle locale rejoint avec le code, se connecte avec les empreintes calculées par la page, puis est révoqué.
@@ -14,6 +14,9 @@ const hache = (secret: string, sel: string) => pbkdf2Sync(secret, Buffer.from(se
 let serveur: ServeurStatique;
 let session: Session;
 let hote: ConsoleHote;
+// Laissés par le premier test au second : adresse du serveur et sel personnel du collaborateur.
+let base = '';
+let nouveauSel = '';
 
 beforeAll(async () => {
   serveur = await servirDist();
@@ -116,14 +119,14 @@ test('équipe : collaborateur, invitation (lien, QR, message), partage, connexio
   }
 
   // Client HTTP sur la boucle locale : rejoindre, empreintes du premier accès, connexion.
-  const base = `http://127.0.0.1:${etat.port}`;
+  base = `http://127.0.0.1:${etat.port}`;
   const rejoint = await api(base, '/api/wifi/rejoindre', { code });
   expect(rejoint).toMatchObject({ statut: 200, corps: { ok: true, identifiant: 'awa.k', premier_acces: true, role: 'operateur' } });
   const sel = String(rejoint.corps.sel_hex);
   const refus = await api(base, '/api/wifi/login', { identifiant: 'awa.k', pin_hash_hex: hache('000000', sel), mot_de_passe_hash_hex: hache('soleil-2026', sel) });
   // Un seul message : la réponse ne dit pas lequel des secrets est faux.
   expect(refus).toMatchObject({ statut: 401, corps: { erreur: 'Identifiant, code PIN ou mot de passe incorrect.' } });
-  const nouveauSel = randomBytes(16).toString('hex');
+  nouveauSel = randomBytes(16).toString('hex');
   const connexion = await api(base, '/api/wifi/login', {
     identifiant: ' Awa.K ',
     pin_hash_hex: hache('135791', sel),
@@ -215,7 +218,13 @@ test('équipe : collaborateur, invitation (lien, QR, message), partage, connexio
   expect(journal.find((e) => e.action === 'CREATION' && e.cible.startsWith(table))?.utilisateur).toBe('awa.k');
   expect(journal.find((e) => e.action === 'REVOCATION_APPAREIL_WIFI')?.details).toBe(String(autre.corps.token).slice(0, 10));
   expect(JSON.stringify(journal)).not.toMatch(/soleil|lune|135791|246802/);
+});
 
+test('équipe : déconnecter tous les appareils ; révocation non annoncée quand l’hôte refuse la poussée', async () => {
+  const { page } = session;
+  const message = page.getByRole('status');
+  const ligne = page.locator('.kaloma-equipe-comptes').getByRole('row', { name: /awa\.k/ });
+  const table = 'dossiers_meres_ptme';
   // Coupure générale : le compte réactivé se reconnecte, le propriétaire déconnecte tous les appareils.
   await ligne.getByRole('button', { name: 'Réactiver', exact: true }).click();
   await message.getByText('Compte awa.k réactivé.').waitFor();
@@ -254,8 +263,8 @@ test('équipe : collaborateur, invitation (lien, QR, message), partage, connexio
       }),
     table,
   );
+  // Rechargée : le poste relit tout (la session de l'onglet reste ouverte).
   await page.reload();
-  await deverrouiller(page, PIN);
   await page.locator('.kaloma-barre-laterale').getByRole('button', { name: 'Équipe' }).click();
   await ligne.getByRole('button', { name: 'Révoquer', exact: true }).click();
   await message.getByText(/^La révocation de awa\.k est enregistrée sur ce poste mais n'a pas atteint le serveur Wi-Fi local/).waitFor();
