@@ -3,6 +3,8 @@
 #include "fichier_etat.h"
 #include "jetons.h"
 #include "lecture_json.h"
+#include "limiteur_essais.h"
+#include "sels_factices.h"
 #include "points_acces.h"
 #include "reponses_json.h"
 #include "temps.h"
@@ -15,6 +17,19 @@ namespace kaloma {
 namespace {
 
 constexpr std::size_t LONGUEUR_MAX_APPAREIL = 80;
+// Un seul message pour un compte inconnu, révoqué avant preuve, propriétaire, un PIN ou un mot de passe faux :
+// la réponse ne dit pas lequel des secrets (ni quel nom) est bon.
+constexpr std::string_view REFUS_CONNEXION = "Identifiant, code PIN ou mot de passe incorrect.";
+
+Reponse tropDEssais(std::uint64_t attente_ms) { return erreurJson(429, messageTropDEssais(attente_ms)); }
+
+// Rachat d'un code, une fois le ralentissement passé.
+Reponse evaluerCode(EtatWifi& etat, const Requete& requete);
+
+const std::string& cleSelsFactices(EtatWifi& etat) {
+    if (etat.cle_sels_factices.empty()) etat.cle_sels_factices = genererJeton();
+    return etat.cle_sels_factices;
+}
 
 // Valeur du premier paramètre nommé exactement `nom`, décodée ; vide sans lui.
 std::string parametreRequete(std::string_view requete, std::string_view nom) {
@@ -65,8 +80,15 @@ Reponse repondreInfo(const EtatWifi& etat) {
 Reponse repondreSel(EtatWifi& etat, const Requete& requete) {
     const std::string identifiant = minusculesAscii(rogner(parametreRequete(requete.requete, "identifiant")));
     const Json* compte = trouverCompteParIdentifiant(etat, identifiant);
-    if (compte == nullptr) return erreurJson(404, "Identifiant collaborateur introuvable sur l'appareil maître.");
-    if (!estVrai(*compte, "actif")) return erreurJson(403, "Ce compte a été révoqué par le Propriétaire.");
+    // Même forme de réponse pour un nom qui ne peut pas se connecter : les noms ne s'énumèrent pas.
+    if (compte == nullptr || !peutSeConnecterParWifi(*compte)) {
+        return reponseJson(200, Json{
+                                    {"ok", true},
+                                    {"sel_hex", selFactice(cleSelsFactices(etat), identifiant)},
+                                    {"a_mot_de_passe", true},
+                                    {"premier_acces", false},
+                                });
+    }
     return reponseJson(200, Json{
                                 {"ok", true},
                                 {"sel_hex", texteOuDefaut(*compte, "sel_hex")},
@@ -76,6 +98,15 @@ Reponse repondreSel(EtatWifi& etat, const Requete& requete) {
 }
 
 Reponse repondreRejoindre(EtatWifi& etat, const Requete& requete) {
+    if (const auto attente = etat.limiteur.attenteCode(requete.adresse_client)) return tropDEssais(*attente);
+    Reponse reponse = evaluerCode(etat, requete);
+    if (reponse.statut != 200) etat.limiteur.echecCode(requete.adresse_client);
+    return reponse;
+}
+
+namespace {
+
+Reponse evaluerCode(EtatWifi& etat, const Requete& requete) {
     const Json corps = lireCorpsJson(requete.corps);
     const std::string code(rogner(texteOuDefaut(corps, "code")));
     Json* invitation = nullptr;
@@ -108,7 +139,9 @@ Reponse repondreRejoindre(EtatWifi& etat, const Requete& requete) {
             break;
         }
     }
-    if (compte == nullptr) return erreurJson(404, "Compte collaborateur associé introuvable.");
+    if (compte == nullptr || texteOuDefaut(*compte, "role") == ROLE_PROPRIETAIRE) {
+        return erreurJson(404, "Compte collaborateur associé introuvable.");
+    }
     if (!estVrai(*compte, "actif")) return erreurJson(403, "Ce compte collaborateur a été révoqué.");
     (*invitation)["statut"] = "reservee";
     etat.invitations_modifiees = true;
@@ -123,6 +156,8 @@ Reponse repondreRejoindre(EtatWifi& etat, const Requete& requete) {
                             });
 }
 
+}  // namespace
+
 Reponse repondreConnexion(EtatWifi& etat, const Requete& requete) {
     const Json corps = lireCorpsJson(requete.corps);
     const std::string identifiant = minusculesAscii(rogner(texteOuDefaut(corps, "identifiant")));
@@ -130,16 +165,23 @@ Reponse repondreConnexion(EtatWifi& etat, const Requete& requete) {
     const std::string* appareil = membreTexte(corps, "device_label");
     const std::string device_label = appareil ? premiersCaracteres(*appareil, LONGUEUR_MAX_APPAREIL) : "Appareil collaborateur";
 
+    LimiteurEssais& limiteur = etat.limiteur;
+    if (const auto attente = limiteur.attenteConnexion(requete.adresse_client, identifiant)) return tropDEssais(*attente);
+    const auto refuser = [&] {
+        limiteur.echecConnexion(requete.adresse_client, identifiant);
+        return erreurJson(401, REFUS_CONNEXION);
+    };
     Json* compte = trouverCompteParIdentifiant(etat, identifiant);
-    if (compte == nullptr) return erreurJson(401, "Identifiant introuvable sur l'appareil maître.");
+    // Le poste du propriétaire est le bureau : son PIN n'est jamais évalué depuis le Wi-Fi.
+    if (compte == nullptr || texteOuDefaut(*compte, "role") == ROLE_PROPRIETAIRE) return refuser();
+    // Les deux secrets sont toujours comparés : le temps de réponse ne dit pas lequel est faux.
+    const bool pin_bon = comparerJeton(texteOuDefaut(corps, "pin_hash_hex"), texteOuDefaut(*compte, "pin_hash_hex"));
+    const bool mdp_bon = !aMotDePasse(*compte) ||
+                         comparerJeton(texteOuDefaut(corps, "mot_de_passe_hash_hex"), texteOuDefaut(*compte, "mot_de_passe_hash_hex"));
+    if (!pin_bon || !mdp_bon) return refuser();
+    limiteur.succesConnexion(identifiant);
+    // La révocation n'est dite qu'à qui connaît les secrets.
     if (!estVrai(*compte, "actif")) return erreurJson(403, "Ce compte collaborateur a été révoqué par le Propriétaire.");
-    if (!comparerJeton(texteOuDefaut(corps, "pin_hash_hex"), texteOuDefaut(*compte, "pin_hash_hex"))) {
-        return erreurJson(401, "Code PIN incorrect.");
-    }
-    if (aMotDePasse(*compte) &&
-        !comparerJeton(texteOuDefaut(corps, "mot_de_passe_hash_hex"), texteOuDefaut(*compte, "mot_de_passe_hash_hex"))) {
-        return erreurJson(401, "Mot de passe incorrect.");
-    }
     if (estVrai(*compte, "premier_acces")) {
         const std::string sel = texteOuDefaut(corps, "nouveau_sel_hex");
         const std::string pin = texteOuDefaut(corps, "nouveau_pin_hash_hex");

@@ -32,6 +32,11 @@ Authentification authentifierSession(EtatWifi& etat, std::string_view jeton, std
     }
     const Json* compte = trouverCompteParId(etat, texteOuDefaut(*session, "compte_id"));
     if (compte == nullptr) return refus("Compte collaborateur introuvable.");
+    // Une session du propriétaire (ouverte avant que le Wi-Fi lui soit fermé) ne sert plus.
+    if (texteOuDefaut(*compte, "role") == ROLE_PROPRIETAIRE) {
+        (*session)["revoquee"] = true;
+        return refus("Compte collaborateur introuvable.");
+    }
     if (!estVrai(*compte, "actif")) {
         (*session)["revoquee"] = true;
         return refus("Ce compte a été révoqué par le Propriétaire.");

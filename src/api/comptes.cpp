@@ -29,6 +29,10 @@ Json* trouverCompteParId(EtatWifi& etat, std::string_view id) {
     return nullptr;
 }
 
+bool peutSeConnecterParWifi(const Json& compte) {
+    return estVrai(compte, "actif") && texteOuDefaut(compte, "role") != ROLE_PROPRIETAIRE;
+}
+
 bool aMotDePasse(const Json& compte) {
     const std::string* hash = membreTexte(compte, "mot_de_passe_hash_hex");
     return hash && !hash->empty();

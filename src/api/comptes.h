@@ -12,4 +12,8 @@ Json* trouverCompteParIdentifiant(EtatWifi& etat, std::string_view identifiant_m
 Json* trouverCompteParId(EtatWifi& etat, std::string_view id);
 bool aMotDePasse(const Json& compte);
 
+inline constexpr std::string_view ROLE_PROPRIETAIRE = "proprietaire";
+// Compte actif d'un collaborateur : le propriétaire ne se connecte que sur le bureau.
+bool peutSeConnecterParWifi(const Json& compte);
+
 }  // namespace kaloma

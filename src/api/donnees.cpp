@@ -20,8 +20,23 @@ constexpr std::size_t NB_MAX_OP_UUIDS = 1000;
 // la mémoire et le fichier d'état à chaque requête.
 constexpr std::size_t LONGUEUR_MAX_OP_UUID = 128;
 constexpr std::size_t LONGUEUR_MAX_IDENTIFIANT = 128;
+// Bornes d'une fiche venue d'un collaborateur : l'instantané du bureau qui la contiendra (quelques niveaux
+// de plus) doit toujours rester poussable, sous la limite d'imbrication du lecteur JSON.
+constexpr std::size_t PROFONDEUR_MAX_FICHE = 32;
+constexpr std::size_t TAILLE_MAX_FICHE = 256 * 1024;
 // Plus grand entier que le client (JavaScript) représente exactement : 2^53 - 1.
 constexpr std::uint64_t VERSION_MAX = 9007199254740991ULL;
+
+// Profondeur d'imbrication : 1 pour un objet sans objet ni tableau dedans. Arrêt dès la borne dépassée.
+std::size_t profondeur(const Json& valeur, std::size_t borne) {
+    if (!valeur.is_structured()) return 0;
+    std::size_t plus_profond = 0;
+    for (const Json& enfant : valeur) {
+        plus_profond = std::max(plus_profond, profondeur(enfant, borne));
+        if (plus_profond >= borne) break;
+    }
+    return plus_profond + 1;
+}
 
 Morceau partage(std::string texte) { return std::make_shared<const std::string>(std::move(texte)); }
 
@@ -109,6 +124,10 @@ Reponse supprimer(EtatWifi& etat, const Json& corps, const Changement& c) {
 Reponse ecrire(EtatWifi& etat, const Json& corps, const Changement& c, bool force) {
     const auto record = corps.find("record");
     if (record == corps.end() || !record->is_object()) return erreurJson(400, "Enregistrement manquant.");
+    if (profondeur(*record, PROFONDEUR_MAX_FICHE) > PROFONDEUR_MAX_FICHE) {
+        return erreurJson(400, "Fiche trop imbriquée : 32 niveaux au plus.");
+    }
+    if (versTexteJson(*record).size() > TAILLE_MAX_FICHE) return erreurJson(400, "Fiche trop volumineuse : 256 Kio au plus.");
     Json r = *record;
     const std::string id = texteOuDefaut(r, "id");
     if (id.empty()) return erreurJson(400, "Identifiant d'enregistrement manquant.");
@@ -144,6 +163,8 @@ Reponse ecrire(EtatWifi& etat, const Json& corps, const Changement& c, bool forc
     r["op_uuid"] = c.op_uuid;
     r["cree_le"] = cree_le;
     r["modifie_le"] = c.horodatage;
+    // Les drapeaux d'exemple et de formation appartiennent au bureau, jamais à un collaborateur.
+    r["est_exemple"] = false;
     r["est_formation"] = false;
     if (existante != lignes.end()) {
         *existante = r;

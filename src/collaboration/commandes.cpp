@@ -16,9 +16,11 @@ IssueCommande resultat(const Json& valeur) { return {true, versTexteJson(valeur)
 IssueCommande rien() { return {true, std::nullopt, {}}; }
 IssueCommande echec(std::string message) { return {false, std::nullopt, std::move(message)}; }
 
-IssueCommande statutActif(ObjetsPartages& objets, bool actif) {
+IssueCommande statutActif(ObjetsPartages& objets, bool actif, const std::string& alerte = {}) {
     std::lock_guard verrou(objets.verrou);
-    return resultat(statutServeur(objets.etat, actif, maintenantMs()));
+    Json statut = statutServeur(objets.etat, actif, maintenantMs());
+    if (!alerte.empty()) statut["alerte"] = alerte;
+    return resultat(statut);
 }
 
 }  // namespace
@@ -26,17 +28,26 @@ IssueCommande statutActif(ObjetsPartages& objets, bool actif) {
 IssueCommande demarrerServeurWifi(ObjetsPartages& objets, const FonctionRecherche& chercher, std::uint16_t port,
                                   const std::string& snapshotJson) {
     try {
+        // Rien n'est remplacé par du vide en silence : un instantané ou un fichier d'état illisible est signalé
+        // dans le statut (`alerte`), l'état en mémoire restant tel quel.
+        std::string alerte;
+        std::string erreur;
         // Analyse hors verrou : un gros instantané ne bloque pas les collaborateurs.
-        if (std::optional<Json> document = analyserJson(snapshotJson)) {
+        if (std::optional<Json> document = analyserJson(snapshotJson, &erreur)) {
             std::lock_guard verrou(objets.verrou);
             appliquerInstantane(objets.etat, std::move(*document));
             // Le fichier n'est lu qu'une fois par processus : après, la mémoire est plus fraîche que lui
             // (activité des sessions, révocations faites sans sauvegarde).
             if (!objets.etat.fichier_etat_lu) {
-                chargerEtatWifi(objets.etat);
+                if (!chargerEtatWifi(objets.etat)) {
+                    alerte = "Fichier d'état du partage illisible : les appareils connectés avant l'arrêt devront se reconnecter.";
+                }
                 objets.etat.fichier_etat_lu = true;
                 reviserSessions(objets.etat);
             }
+        } else {
+            alerte = "Données du poste illisibles par le serveur Wi-Fi (" + erreur +
+                     ") : les collaborateurs ne voient pas les dernières données. Arrêtez le partage et signalez-le.";
         }
         auto routeur = std::make_shared<const Routeur>(
             chercher, [&objets](RouteApi route, const Requete& requete, const Repondre& repondre) {
@@ -49,7 +60,7 @@ IssueCommande demarrerServeurWifi(ObjetsPartages& objets, const FonctionRecherch
                 objets.etat.port = p;
             });
         if (ouverture.issue == IssueOuverture::Echec) return echec(ouverture.erreur);
-        return statutActif(objets, true);
+        return statutActif(objets, true, alerte);
     } catch (const std::exception& e) {
         return echec(std::string("Impossible d'ouvrir le port Wi-Fi local : ") + e.what());
     }
@@ -95,6 +106,21 @@ IssueCommande tirerMutationsWifi(ObjetsPartages& objets) {
         return resultat(tirerMutations(objets.etat, maintenantMs()));
     } catch (const std::exception& e) {
         return echec(std::string("Lecture des changements impossible : ") + e.what());
+    }
+}
+
+IssueCommande revoquerToutesSessionsWifi(ObjetsPartages& objets) {
+    try {
+        std::lock_guard verrou(objets.verrou);
+        std::size_t nombre = 0;
+        for (Json& session : objets.etat.sessions) {
+            if (!estVrai(session, "revoquee")) ++nombre;
+            session["revoquee"] = true;
+        }
+        sauverEtatWifi(objets.etat);
+        return resultat(Json{{"ok", true}, {"revoquees", nombre}});
+    } catch (const std::exception& e) {
+        return echec(std::string("Révocation impossible : ") + e.what());
     }
 }
 

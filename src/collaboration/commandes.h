@@ -20,5 +20,7 @@ IssueCommande etatServeurWifi(ObjetsPartages& objets);
 IssueCommande majSnapshotWifi(ObjetsPartages& objets, const std::string& snapshotJson);
 IssueCommande tirerMutationsWifi(ObjetsPartages& objets);
 IssueCommande revoquerSessionWifi(ObjetsPartages& objets, const std::string& token);
+// Révoque toutes les sessions d'un coup (appareil perdu, équipe changée) ; {ok, revoquees}.
+IssueCommande revoquerToutesSessionsWifi(ObjetsPartages& objets);
 
 }  // namespace kaloma

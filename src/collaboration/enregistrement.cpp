@@ -28,6 +28,8 @@ void enregistrerCommandesCollaboration(RegistreCommandes& registre, ObjetsPartag
         return versResultat(majSnapshotWifi(objets, a.at("snapshotJson").get_ref<const std::string&>()));
     });
     registre.enregistrer("tirer_mutations_wifi", {}, [&objets](const Json&) { return versResultat(tirerMutationsWifi(objets)); });
+    registre.enregistrer("revoquer_toutes_sessions_wifi", {},
+                         [&objets](const Json&) { return versResultat(revoquerToutesSessionsWifi(objets)); });
     registre.enregistrer("revoquer_session_wifi", {{"token", TypeArgument::Texte}}, [&objets](const Json& a) {
         return versResultat(revoquerSessionWifi(objets, a.at("token").get<std::string>()));
     });

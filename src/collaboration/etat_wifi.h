@@ -4,6 +4,7 @@
 // une réponse d'API est construite sous le verrou et écrite après (les morceaux partagés ne changent plus).
 // Le drapeau de marche se lit et s'écrit sans le verrou.
 
+#include "limiteur_essais.h"
 #include "serveur.h"
 
 #include <atomic>
@@ -41,6 +42,9 @@ struct EtatWifi {
     // Noms des tables du dernier instantané poussé : les seules que les collaborateurs peuvent modifier.
     std::set<std::string> tables_partagees;
     bool fichier_etat_lu = false;
+    // Jamais enregistrés : essais de secrets récents, et clé des sels factices (tirée au premier besoin).
+    LimiteurEssais limiteur;
+    std::string cle_sels_factices;
 };
 
 // Textes JSON des tables et des marqueurs, gardés tant que la révision ne change pas

@@ -26,15 +26,17 @@ std::optional<fs::path> cheminFichierEtat(const EtatWifi& etat) {
     return *base / "KALOMA" / nettoyerNomDossier(etat.identifiant_paquet, PAQUET_PAR_DEFAUT) / NOM_FICHIER_ETAT;
 }
 
-void chargerEtatWifi(EtatWifi& etat) {
+bool chargerEtatWifi(EtatWifi& etat) {
     const auto chemin = cheminFichierEtat(etat);
-    if (!chemin) return;
+    if (!chemin) return true;
+    std::error_code absent;
+    if (!fs::exists(*chemin, absent)) return true;
     std::ifstream entree(*chemin, std::ios::binary);
-    if (!entree) return;
+    if (!entree) return false;
     std::stringstream contenu;
     contenu << entree.rdbuf();
     const std::optional<Json> lu = analyserJson(contenu.str());
-    if (!lu || !lu->is_object()) return;
+    if (!lu || !lu->is_object()) return false;
     const Json& document = *lu;
     const std::uint64_t maintenant = maintenantMs();
     if (auto it = document.find("sessions"); it != document.end() && it->is_array()) {
@@ -55,6 +57,7 @@ void chargerEtatWifi(EtatWifi& etat) {
     if (auto it = document.find("revision"); it != document.end()) {
         if (const auto revision = entierNonSigne(*it)) etat.revision = std::max(etat.revision, *revision);
     }
+    return true;
 }
 
 void sauverEtatWifi(const EtatWifi& etat) {
@@ -65,7 +68,8 @@ void sauverEtatWifi(const EtatWifi& etat) {
         fs::create_directories(chemin->parent_path(), ignoree);
         const Json document{{"sessions", etat.sessions}, {"applied_op_uuids", etat.applied_op_uuids}, {"revision", etat.revision}};
         // Jamais de fichier à moitié écrit : fichier temporaire voisin, puis renommage. Échec ignoré.
-        ecrireFichierEntier(*chemin, versTexteJson(document));
+        // Des jetons vivants : lisible par le seul utilisateur.
+        ecrireFichierEntier(*chemin, versTexteJson(document), Lecteurs::ProprietaireSeul);
     } catch (...) {
         // Les échecs du fichier d'état ne sont jamais signalés.
     }

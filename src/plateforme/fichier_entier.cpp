@@ -21,11 +21,12 @@ std::string erreurSysteme(int code) {
 
 }  // namespace
 
-std::string ecrireFichierEntier(const std::filesystem::path& chemin, std::string_view octets) {
+std::string ecrireFichierEntier(const std::filesystem::path& chemin, std::string_view octets, Lecteurs lecteurs) {
     // Nom temporaire court : un nom final proche de la limite de 255 octets doit rester enregistrable.
     const std::filesystem::path temporaire =
         chemin.parent_path() / (".kaloma-" + std::to_string(getpid()) + "-" + std::to_string(compteur.fetch_add(1)) + ".tmp");
-    const int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                            lecteurs == Lecteurs::ProprietaireSeul ? 0600 : 0644);
     if (fd < 0) return erreurSysteme(errno);
 
     int code = 0;

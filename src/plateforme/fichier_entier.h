@@ -8,7 +8,10 @@
 
 namespace kaloma {
 
-// Texte d'erreur du système en cas d'échec, vide sinon.
-std::string ecrireFichierEntier(const std::filesystem::path& chemin, std::string_view octets);
+enum class Lecteurs { Tous, ProprietaireSeul };
+
+// Texte d'erreur du système en cas d'échec, vide sinon. `ProprietaireSeul` (fichiers qui gardent des secrets) :
+// le fichier naît lisible par son seul propriétaire, sans fenêtre où il le serait par d'autres.
+std::string ecrireFichierEntier(const std::filesystem::path& chemin, std::string_view octets, Lecteurs lecteurs = Lecteurs::Tous);
 
 }  // namespace kaloma

@@ -14,6 +14,7 @@ struct Requete {
     std::string requete;  // texte après "?", non décodé
     std::string jeton;    // jeton « Bearer », éventuellement vide
     std::string corps;
+    std::string adresse_client;  // adresse IP du client (vide si inconnue) : clé du ralentissement des essais
 };
 
 enum class IssueEntete { Complete, Incomplete, TropGrande, Malformee };

@@ -140,10 +140,19 @@ bool envoyerTout(int fd, std::span<const std::string_view> morceaux) {
     return true;
 }
 
-int accepterConnexionNonBloquante(int ecoute) {
+int accepterConnexionNonBloquante(int ecoute, std::string* adresse) {
     for (;;) {
-        const int fd = ::accept4(ecoute, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd >= 0) return fd;
+        sockaddr_in client{};
+        socklen_t taille = sizeof client;
+        const int fd = ::accept4(ecoute, reinterpret_cast<sockaddr*>(&client), &taille, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd >= 0) {
+            if (adresse) {
+                char texte[INET_ADDRSTRLEN] = {};
+                const bool lue = client.sin_family == AF_INET && ::inet_ntop(AF_INET, &client.sin_addr, texte, sizeof texte);
+                *adresse = lue ? texte : "";
+            }
+            return fd;
+        }
         if (errno != EINTR) return -errno;
     }
 }

@@ -59,7 +59,8 @@ ssize_t lireSocket(int fd, char* tampon, std::size_t taille);
 bool envoyerTout(int fd, std::span<const std::string_view> morceaux);
 
 // Connexion acceptée en mode non bloquant (fermée à l'exec) ; sinon -errno.
-int accepterConnexionNonBloquante(int ecoute);
+// `adresse`, si donnée, reçoit l'adresse IPv4 du client en texte (vide si inconnue).
+int accepterConnexionNonBloquante(int ecoute, std::string* adresse = nullptr);
 // Envoie ce que la socket non bloquante accepte à partir de l'octet `deja` de la suite des morceaux.
 // Octets envoyés (0 si la socket est pleine), -1 sur erreur. `suite` : d'autres octets suivent aussitôt (MSG_MORE).
 ssize_t envoyerDepuis(int fd, std::span<const std::string_view> morceaux, std::size_t deja, bool suite = false);

@@ -36,9 +36,12 @@ TEST(PointsAcces, Info) {
 
 TEST(PointsAcces, Sel) {
     Banc banc;
-    attendreErreur(banc.get("/api/wifi/salt"), 404, "Identifiant collaborateur introuvable sur l'appareil maître.");
-    attendreErreur(banc.get("/api/wifi/salt?identifiantx=gest"), 404, "Identifiant collaborateur introuvable sur l'appareil maître.");
-    attendreErreur(banc.get("/api/wifi/salt?identifiant=inactif"), 403, "Ce compte a été révoqué par le Propriétaire.");
+    // Sans nom, nom inconnu ou compte révoqué : un sel factice, comme un compte ordinaire (voir securite_test).
+    for (const char* cible : {"/api/wifi/salt", "/api/wifi/salt?identifiantx=gest", "/api/wifi/salt?identifiant=inactif"}) {
+        const auto r = banc.get(cible);
+        EXPECT_EQ(r.statut, 200) << cible;
+        EXPECT_EQ(r.json()["sel_hex"].get<std::string>().size(), 32u) << cible;
+    }
     EXPECT_EQ(banc.get("/api/wifi/salt?x=1&identifiant=%20Poste.Deux%20&identifiant=gest").json(),
               (json{{"ok", true}, {"sel_hex", "sel-c1"}, {"a_mot_de_passe", true}, {"premier_acces", false}}));
     EXPECT_EQ(banc.get("/api/wifi/salt?identifiant=LECTEUR1").json(),
@@ -72,13 +75,15 @@ TEST(PointsAcces, Rejoindre) {
 TEST(PointsAcces, ConnexionRefus) {
     Banc banc;
     const auto login = [&](json corps) { return banc.post("/api/wifi/login", corps); };
-    attendreErreur(login({{"identifiant", "personne"}, {"pin_hash_hex", "x"}}), 401, "Identifiant introuvable sur l'appareil maître.");
+    // Un seul message pour un nom inconnu, un PIN ou un mot de passe faux.
+    const std::string refus = "Identifiant, code PIN ou mot de passe incorrect.";
+    attendreErreur(login({{"identifiant", "personne"}, {"pin_hash_hex", "x"}}), 401, refus);
     attendreErreur(login({{"identifiant", "inactif"}, {"pin_hash_hex", "pin4"}}), 403,
                    "Ce compte collaborateur a été révoqué par le Propriétaire.");
-    attendreErreur(login({{"identifiant", "gest"}, {"pin_hash_hex", "mauvais"}}), 401, "Code PIN incorrect.");
-    attendreErreur(login({{"identifiant", "gest"}, {"pin_hash_hex", ""}}), 401, "Code PIN incorrect.");
-    attendreErreur(login({{"identifiant", "gest"}, {"pin_hash_hex", "pin3"}}), 401, "Mot de passe incorrect.");
-    attendreErreur(login({{"identifiant", "gest"}, {"pin_hash_hex", "pin3"}, {"mot_de_passe_hash_hex", "mdpX"}}), 401, "Mot de passe incorrect.");
+    attendreErreur(login({{"identifiant", "gest"}, {"pin_hash_hex", "mauvais"}}), 401, refus);
+    attendreErreur(login({{"identifiant", "gest"}, {"pin_hash_hex", ""}}), 401, refus);
+    attendreErreur(login({{"identifiant", "gest"}, {"pin_hash_hex", "pin3"}}), 401, refus);
+    attendreErreur(login({{"identifiant", "gest"}, {"pin_hash_hex", "pin3"}, {"mot_de_passe_hash_hex", "mdpX"}}), 401, refus);
     attendreErreur(login({{"identifiant", "nouveau"}, {"pin_hash_hex", "pin5"}, {"mot_de_passe_hash_hex", "mdp5"},
                           {"nouveau_sel_hex", "s"}, {"nouveau_pin_hash_hex", "np"}}),
                    400,

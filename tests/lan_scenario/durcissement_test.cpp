@@ -60,7 +60,7 @@ TEST(Durcissement, CorpsProfondementImbriquesSansPlantage) {
         EXPECT_EQ(rejoindre.json()["erreur"], "Code d'invitation introuvable sur l'appareil maître.");
         const auto login = requeter(port, "POST", "/api/wifi/login", c);
         EXPECT_EQ(login.statut, 401) << c.substr(0, 20);
-        EXPECT_EQ(login.json()["erreur"], "Identifiant introuvable sur l'appareil maître.");
+        EXPECT_EQ(login.json()["erreur"], "Identifiant, code PIN ou mot de passe incorrect.");
     }
     // Une profondeur raisonnable reste un JSON valide.
     const auto normal = requeter(port, "POST", "/api/wifi/login",

@@ -21,6 +21,7 @@ export interface PontMobile {
   updateWifiSnapshot?(options: { snapshotJson: string }): Promise<unknown>;
   pullWifiMutations?(): Promise<unknown>;
   revokeWifiSession?(options: { token: string }): Promise<unknown>;
+  revokeAllWifiSessions?(): Promise<unknown>;
 }
 
 function globalPage(): Record<string, unknown> {

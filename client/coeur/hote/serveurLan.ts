@@ -10,6 +10,8 @@ export interface EtatServeurLan {
   url_base: string;
   sessions: unknown[];
   revision: number;
+  /** Données ou fichier d'état illisibles au démarrage : à montrer, jamais à taire. */
+  alerte?: string;
 }
 
 export const ETAT_SERVEUR_INACTIF: EtatServeurLan = Object.freeze({ actif: false, ip: '127.0.0.1', port: PORT_WIFI, url_base: '', sessions: [], revision: 0 }) as EtatServeurLan;
@@ -35,6 +37,7 @@ export function normaliserEtatServeur(brut: unknown): EtatServeurLan {
     url_base: typeof o.url_base === 'string' ? o.url_base : '',
     sessions: Array.isArray(o.sessions) ? o.sessions : [],
     revision: typeof o.revision === 'number' ? o.revision : 0,
+    ...(typeof o.alerte === 'string' && o.alerte ? { alerte: o.alerte } : {}),
   };
 }
 
@@ -90,6 +93,15 @@ export async function revoquerAppareilLan(token: string): Promise<ResultatLan<nu
   const r = await appeler('revoquer_session_wifi', 'revokeWifiSession', { token });
   if (r === null) return { ok: false, message: 'Serveur Wi-Fi local indisponible dans ce navigateur.' };
   return r.ok ? { ok: true, message: '' } : { ok: false, message: r.erreur };
+}
+
+/** Révoque toutes les sessions d'un coup ; `valeur` : le nombre de sessions encore ouvertes qui l'ont été. */
+export async function revoquerTousAppareilsLan(): Promise<ResultatLan<number>> {
+  const r = await appeler('revoquer_toutes_sessions_wifi', 'revokeAllWifiSessions', {});
+  if (r === null) return { ok: false, message: 'Serveur Wi-Fi local indisponible dans ce navigateur.' };
+  if (!r.ok) return { ok: false, message: r.erreur };
+  const o = (r.brut ?? {}) as Record<string, unknown>;
+  return { ok: true, message: '', valeur: typeof o.revoquees === 'number' ? o.revoquees : 0 };
 }
 
 function etatInactif(): EtatServeurLan {

@@ -29,6 +29,12 @@ export interface SessionAffichee {
   derniere_activite_ms: number;
 }
 
+export interface BilanPoussee {
+  ok: boolean;
+  /** Vide en cas de succès ; sinon ce qui a échoué et quoi faire, en français. */
+  message: string;
+}
+
 export type MiseAJour<T> = T | ((avant: T) => T);
 
 export interface EtatPartage {
@@ -48,6 +54,6 @@ export interface EtatPartage {
   definirStructure(structure: Structure): void;
   /** Un cycle tirer-appliquer-pousser tout de suite, quand le partage est actif (sans effet sinon). */
   echangerMaintenant(): Promise<void>;
-  /** Pousse un instantané neuf sans tirer, quand le partage est actif ; `false` si la poussée a échoué. */
-  pousserInstantane(): Promise<boolean>;
+  /** Pousse un instantané neuf sans tirer, quand le partage est actif ; `ok` faux et un message quand l'hôte l'a refusé. */
+  pousserInstantane(): Promise<BilanPoussee>;
 }

@@ -6,6 +6,7 @@ import { ajouterALaFile, lireFile, retirerFicheDeLaFile, superposerFile, type Re
 import { corpsMutation, MESSAGES, rejouerFile } from './echanges';
 import { construireRequete } from './requeteMutation';
 import { creerSessionCollaborateur } from './session';
+import { texteBandeau } from './BandeauCollaborateur';
 import type { Envoi } from './reseau';
 
 // Stockage web en mémoire, comme celui d'un navigateur (le test tourne sous Node).
@@ -78,7 +79,7 @@ describe('file hors ligne', () => {
     ['pas un tableau', '{"op_uuid":"x"}'],
   ])('valeur %s → file vide', (_cas, brut) => {
     if (brut !== null) local.setItem(CLE_WIFI_FILE_HORS_LIGNE, brut);
-    expect(lireFile()).toEqual([]);
+    expect(lireFile('c1')).toEqual([]);
   });
 
   test('tables de travail : remplacement, ajout en tête, suppression, dans l’ordre de la file', () => {
@@ -191,13 +192,32 @@ describe('session', () => {
     expect(s.etat().attente).toBe(0);
   });
 
-  test('révocation pendant le rejeu : session finie avec les mots du maître, file gardée pour le compte suivant', async () => {
-    local.setItem(CLE_WIFI_FILE_HORS_LIGNE, JSON.stringify([upsert('a', 'm1')]));
+  test('révocation pendant le rejeu : session finie avec les mots du maître, file gardée sur le téléphone', async () => {
+    local.setItem(CLE_WIFI_FILE_HORS_LIGNE, JSON.stringify([{ ...upsert('a', 'm1'), compte: 'c1' }]));
     const { s } = await ouverte({ '/api/wifi/mutate': [{ statut: 401, corps: { ok: false, erreur: 'Ce compte a été révoqué par le Propriétaire.' } }] });
     await s.synchroniser();
-    expect(s.etat()).toMatchObject({ jeton: '', compte: null, message: 'Ce compte a été révoqué par le Propriétaire.', attente: 1 });
+    expect(s.etat()).toMatchObject({ jeton: '', compte: null, message: 'Ce compte a été révoqué par le Propriétaire.', attente: 0 });
+    expect(JSON.parse(local.getItem(CLE_WIFI_FILE_HORS_LIGNE) ?? '[]')).toEqual([{ ...upsert('a', 'm1'), compte: 'c1' }]);
     expect(session.getItem(CLE_WIFI_JETON_SECONDAIRE)).toBeNull();
     expect(await s.soumettre(changement('m2', 'o2'))).toEqual({ ok: false, message: MESSAGES.sessionInactive });
+  });
+
+  test('file par compte : un autre compte ne voit ni ne rejoue les changements laissés, rien n’en est effacé', async () => {
+    const laisses = [{ ...upsert('z', 'autre-fiche'), compte: 'c9' }, upsert('ancienne', 'sans-compte')];
+    local.setItem(CLE_WIFI_FILE_HORS_LIGNE, JSON.stringify([laisses[0], { ...upsert('a', 'm1'), compte: 'c1' }, laisses[1]]));
+    const { s, maitre } = await ouverte({ '/api/wifi/snapshot': [instantane({ dossiers_meres_ptme: [] })] });
+    expect(s.etat()).toMatchObject({ attente: 1, attenteAutresComptes: 2 });
+    expect(s.etat().tables.dossiers_meres_ptme.map((f) => f.id)).toEqual(['m1']);
+    expect(texteBandeau(s.etat())).toBe(
+      "Connecté au Wi-Fi équipe · Awa (Opérateur) · 1 opération(s) en attente · 2 opération(s) en attente d'un autre compte",
+    );
+    await s.synchroniser();
+    const envoyees = maitre.recues.filter((r) => r.chemin === '/api/wifi/mutate').map((r) => r.corps as Record<string, unknown>);
+    expect(envoyees.map((c) => c.op_uuid)).toEqual(['a']);
+    expect(envoyees[0]).not.toHaveProperty('compte');
+    // Seule la part de ce compte a quitté la file ; celle des autres reste telle quelle.
+    expect(JSON.parse(local.getItem(CLE_WIFI_FILE_HORS_LIGNE) ?? '[]')).toEqual(laisses);
+    expect(s.etat()).toMatchObject({ attente: 0, attenteAutresComptes: 2 });
   });
 
   test.each<[string, Reponse, string]>([

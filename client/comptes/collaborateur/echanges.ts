@@ -73,7 +73,9 @@ function conflitDe(requete: RequeteMutation, corps: Record<string, unknown>): Co
 
 /** Corps envoyé : la requête (membres sans valeur omis par JSON) suivie de `force`. */
 export function corpsMutation(requete: RequeteMutation, force: boolean): Record<string, unknown> {
-  return { ...requete, force };
+  // Le compte propriétaire de la requête reste sur le téléphone : le serveur connaît la session.
+  const { compte: _compte, ...corps } = requete;
+  return { ...corps, force };
 }
 
 export function issueMutation(requete: RequeteMutation, issue: Issue): IssueSoumission {

@@ -1,5 +1,6 @@
-// File des changements pas encore envoyés : elle appartient au navigateur, pas au compte
-// (elle survit à la déconnexion et au rechargement, et le compte suivant la rejoue).
+// File des changements pas encore envoyés : elle survit à la déconnexion et au rechargement, et chaque
+// changement porte le compte qui l'a fait. Un autre compte connecté sur le même téléphone ne la voit ni ne
+// la rejoue ; rien n'en est effacé pour autant (elle repart quand son compte revient).
 import { CLE_WIFI_FILE_HORS_LIGNE } from '../../coeur/stockage/clesStockage';
 import { ecrireStockage, lireJsonStockage } from '../../coeur/socle/stockageWeb';
 import type { FicheModule } from '../../coeur/stockage/types';
@@ -13,6 +14,8 @@ export interface RequeteMutation {
   id?: string;
   base_version?: number;
   cree_le: string;
+  /** `id` du compte qui a fait le changement (absent des files d'avant : d'aucun compte, jamais rejouées). */
+  compte?: string;
 }
 
 export type Tables = Readonly<Record<string, readonly FicheModule[]>>;
@@ -23,14 +26,27 @@ function estRequete(v: unknown): v is RequeteMutation {
   return typeof r.op_uuid === 'string' && (r.type === 'upsert' || r.type === 'delete') && typeof r.table === 'string';
 }
 
-/** File lue : absente, illisible ou non tableau → vide ; les éléments sans forme de requête sont écartés. */
-export function lireFile(): RequeteMutation[] {
+/** File entière, tous comptes : absente, illisible ou non tableau → vide ; les éléments sans forme de requête sont écartés. */
+function lireToutes(): RequeteMutation[] {
   const brut = lireJsonStockage('local', CLE_WIFI_FILE_HORS_LIGNE);
   return Array.isArray(brut) ? brut.filter(estRequete) : [];
 }
 
-export function ecrireFile(file: readonly RequeteMutation[]): void {
-  ecrireStockage('local', CLE_WIFI_FILE_HORS_LIGNE, JSON.stringify(file));
+/** Les changements de ce compte seulement (aucun sans compte). */
+export function lireFile(compte: string): RequeteMutation[] {
+  return compte ? lireToutes().filter((r) => r.compte === compte) : [];
+}
+
+/** Changements en attente d'un autre compte que `compte`. */
+export function nombreEnAttenteAutresComptes(compte: string): number {
+  return lireToutes().filter((r) => r.compte !== compte || !compte).length;
+}
+
+/** Remplace la part de ce compte ; celle des autres comptes reste telle quelle. */
+export function ecrireFile(compte: string, file: readonly RequeteMutation[]): void {
+  if (!compte) return;
+  const autres = lireToutes().filter((r) => r.compte !== compte);
+  ecrireStockage('local', CLE_WIFI_FILE_HORS_LIGNE, JSON.stringify([...autres, ...file.map((r) => ({ ...r, compte }))]));
 }
 
 /** Ajout : une requête de même `op_uuid` est d'abord retirée, la nouvelle va à la fin. */

@@ -19,7 +19,16 @@ import {
   rejouerFile,
   type ConflitWifi,
 } from './echanges';
-import { ajouterALaFile, ecrireFile, lireFile, retirerFicheDeLaFile, superposerFile, type RequeteMutation, type Tables } from './fileHorsLigne';
+import {
+  ajouterALaFile,
+  ecrireFile,
+  lireFile,
+  nombreEnAttenteAutresComptes,
+  retirerFicheDeLaFile,
+  superposerFile,
+  type RequeteMutation,
+  type Tables,
+} from './fileHorsLigne';
 import { posterJson, type Envoi } from './reseau';
 import { construireRequete } from './requeteMutation';
 
@@ -32,8 +41,10 @@ export interface EtatSession {
   /** Tables de travail : instantané + file posée dessus, une entrée par table de module. */
   tables: Readonly<Record<string, readonly FicheModule[]>>;
   enLigne: boolean;
-  /** Requêtes en attente dans la file hors ligne. */
+  /** Requêtes en attente dans la file hors ligne, pour ce compte. */
   attente: number;
+  /** Requêtes laissées sur ce téléphone par un autre compte : ni montrées ni rejouées. */
+  attenteAutresComptes: number;
   /** Message de fin de la dernière session (montré par l'écran de connexion). */
   message: string;
 }
@@ -82,13 +93,16 @@ export function creerSessionCollaborateur(deps: DependancesSession): SessionColl
   let instantane: Tables = {};
   let revisionLue: number | null = null;
   let enCours = 0;
+  // `id` du compte connecté : la file ne se lit et ne s'écrit que pour lui.
+  const compteCourant = () => (etat.jeton && etat.compte && typeof etat.compte.id === 'string' ? etat.compte.id : '');
   let etat: EtatSession = {
     jeton: '',
     compte: null,
     structure: null,
     tables: tablesModules({}, []),
     enLigne: false,
-    attente: lireFile().length,
+    attente: 0,
+    attenteAutresComptes: nombreEnAttenteAutresComptes(''),
     message: '',
   };
 
@@ -98,14 +112,15 @@ export function creerSessionCollaborateur(deps: DependancesSession): SessionColl
   const publier = (changement: Partial<EtatSession>) => {
     etat = { ...etat, ...changement };
     const brute = lireStockage('local', CLE_WIFI_FILE_HORS_LIGNE) ?? '';
-    const file = lireFile();
-    const cle = etat.jeton ? brute : '-';
+    const file = lireFile(compteCourant());
+    const cle = etat.jeton ? `${compteCourant()}\n${brute}` : '-';
     if (cle !== cleTables || instantane !== instantaneTables) {
       etat.tables = etat.jeton ? tablesModules(instantane, file) : tablesModules({}, []);
       cleTables = cle;
       instantaneTables = instantane;
     }
     etat.attente = file.length;
+    etat.attenteAutresComptes = nombreEnAttenteAutresComptes(compteCourant());
     for (const e of ecouteurs) e(etat);
   };
 
@@ -152,7 +167,7 @@ export function creerSessionCollaborateur(deps: DependancesSession): SessionColl
   /** Rejeu (dans la file séquentielle) ; vrai quand la file est vidée sans requête injoignable. */
   const rejouer = async (): Promise<boolean> => {
     const jeton = etat.jeton;
-    const file = lireFile();
+    const file = lireFile(compteCourant());
     if (!jeton || file.length === 0) return true;
     const issue = await rejouerFile(deps.envoyer, jeton, file);
     if (jeton !== etat.jeton) return false;
@@ -161,7 +176,7 @@ export function creerSessionCollaborateur(deps: DependancesSession): SessionColl
       return false;
     }
     // Réécrite depuis la file actuelle : seules les requêtes qui ont reçu une réponse la quittent.
-    ecrireFile(lireFile().filter((r) => !issue.traitees.has(r.op_uuid)));
+    ecrireFile(compteCourant(), lireFile(compteCourant()).filter((r) => !issue.traitees.has(r.op_uuid)));
     if (issue.conflits.length > 0) deps.surConflits(issue.conflits);
     if (issue.injoignable) {
       publier({ enLigne: false });
@@ -176,12 +191,12 @@ export function creerSessionCollaborateur(deps: DependancesSession): SessionColl
     if (!jeton) return { ok: false, message: MESSAGES.sessionInactive };
     const requete = construireRequete(changement, deps.maintenantIso?.());
     const mettreEnFile = (): ReponseSoumission => {
-      ecrireFile(ajouterALaFile(lireFile(), requete));
+      ecrireFile(compteCourant(), ajouterALaFile(lireFile(compteCourant()), requete));
       publier({ enLigne: false });
       return { ok: true, horsLigne: true, message: MESSAGES.horsLigne, record: requete.record };
     };
     // Les plus anciens d'abord : tant que la file ne se vide pas, le nouveau changement la rejoint.
-    if (lireFile().length > 0 && !(await rejouer())) {
+    if (lireFile(compteCourant()).length > 0 && !(await rejouer())) {
       if (!etat.jeton) return { ok: false, message: etat.message };
       return mettreEnFile();
     }
@@ -236,7 +251,7 @@ export function creerSessionCollaborateur(deps: DependancesSession): SessionColl
     rafraichir: () => exclusif(lire),
     synchroniser: () =>
       exclusif(async () => {
-        if (lireFile().length > 0) await rejouer();
+        if (lireFile(compteCourant()).length > 0) await rejouer();
         else await lire();
       }),
     soumettre: (changement) => exclusif(() => soumettreDansLaFile(changement)),
@@ -255,7 +270,7 @@ export function creerSessionCollaborateur(deps: DependancesSession): SessionColl
           return envoyerMutation(deps.envoyer, etat.jeton, requete, true);
         }),
       retirerDeLaFile(table, id) {
-        ecrireFile(retirerFicheDeLaFile(lireFile(), table, id));
+        ecrireFile(compteCourant(), retirerFicheDeLaFile(lireFile(compteCourant()), table, id));
         publier({});
       },
       relireInstantane: () => exclusif(lire),

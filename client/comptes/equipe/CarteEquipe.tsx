@@ -73,7 +73,8 @@ export function CarteEquipe({ partage, compte, paysCode, surMessage, basDeCarte 
       setMotDePasse('');
       setPin('');
       recharger();
-      if (await partage.pousserInstantane()) surMessage(r.message);
+      const envoi = await partage.pousserInstantane();
+      surMessage(envoi.ok ? r.message : envoi.message);
     });
   };
 
@@ -81,7 +82,8 @@ export function CarteEquipe({ partage, compte, paysCode, surMessage, basDeCarte 
     void executer(async () => {
       const r = await inviterDeNouveau(c, urlBase());
       prendreInvitation(r.invitation, r.invitations);
-      if (await partage.pousserInstantane()) surMessage(r.message);
+      const envoi = await partage.pousserInstantane();
+      surMessage(envoi.ok ? r.message : envoi.message);
     });
 
   const basculer = (c: Compte) =>
@@ -89,9 +91,17 @@ export function CarteEquipe({ partage, compte, paysCode, surMessage, basDeCarte 
       const r = await basculerAcces(c, utilisateur);
       if (!r.ok) return;
       recharger();
-      surMessage(r.message);
-      // Le serveur refuse le compte révoqué dès cette poussée, même si un cycle est déjà en cours.
-      await partage.pousserInstantane();
+      // Le serveur refuse le compte révoqué dès cette poussée, même si un cycle est déjà en cours :
+      // « révoqué » n'est dit qu'une fois la poussée acceptée.
+      const envoi = await partage.pousserInstantane();
+      if (!envoi.ok && c.actif) {
+        surMessage(
+          `La révocation de ${c.identifiant} est enregistrée sur ce poste mais n'a pas atteint le serveur Wi-Fi local : ` +
+            `ses appareils gardent l'accès. Arrêtez le partage Wi-Fi pour couper tous les accès. (${envoi.message})`,
+        );
+        return;
+      }
+      surMessage(envoi.ok ? r.message : envoi.message);
       await partage.echangerMaintenant();
     });
 

@@ -28,6 +28,7 @@ export function EcranEquipe(props: ProprietesEcranSecondaire) {
       <PanneauPartage
         partage={partage}
         utilisateur={utilisateur}
+        estProprietaire={compte?.role === 'proprietaire'}
         construireInstantane={() => construireInstantane({ structure: partage.structure, invitations: partage.invitations })}
         surMessage={setMessage}
       />

@@ -2,11 +2,13 @@
 import { useState } from 'react';
 import { libelleRole } from '../../coeur/droits/roles';
 import type { EtatPartage, SessionAffichee } from '../../coeur/socle/etatPartage';
-import { basculerPartage, revoquerAppareil } from './panneau';
+import { basculerPartage, deconnecterTousAppareils, revoquerAppareil } from './panneau';
 
 export interface ProprietesPanneauPartage {
   partage: EtatPartage;
   utilisateur: string;
+  /** Seul le propriétaire coupe tous les appareils d'un coup. */
+  estProprietaire?: boolean;
   construireInstantane(): Promise<string>;
   surMessage(message: string): void;
 }
@@ -17,8 +19,9 @@ function heureLocale(ms: number): string {
   return Number.isFinite(d.getTime()) ? `${deuxChiffres(d.getHours())}:${deuxChiffres(d.getMinutes())}:${deuxChiffres(d.getSeconds())}` : '—';
 }
 
-export function PanneauPartage({ partage, utilisateur, construireInstantane, surMessage }: ProprietesPanneauPartage) {
+export function PanneauPartage({ partage, utilisateur, estProprietaire = false, construireInstantane, surMessage }: ProprietesPanneauPartage) {
   const [occupe, setOccupe] = useState(false);
+  const [confirmerTous, setConfirmerTous] = useState(false);
   const etat = partage.etatServeur;
   const sessions = etat.sessions as SessionAffichee[];
 
@@ -41,6 +44,18 @@ export function PanneauPartage({ partage, utilisateur, construireInstantane, sur
     surMessage(message);
   };
 
+  const deconnecterTous = async () => {
+    setOccupe(true);
+    try {
+      const r = await deconnecterTousAppareils(utilisateur);
+      if (r.ok) partage.definirEtatServeur((avant) => ({ ...avant, sessions: [] }));
+      surMessage(r.message);
+    } finally {
+      setOccupe(false);
+      setConfirmerTous(false);
+    }
+  };
+
   return (
     <section className="kaloma-card kaloma-equipe-carte" aria-labelledby="titre-partage-wifi">
       <div className="kaloma-equipe-tete">
@@ -50,6 +65,10 @@ export function PanneauPartage({ partage, utilisateur, construireInstantane, sur
             Transformez cet appareil maître en serveur Wi-Fi local (zéro cloud). Vos collaborateurs se connectent via leur navigateur ou QR Code sur
             le même réseau Wi-Fi.
           </p>
+          <p className="kaloma-muted">
+            Arrêter puis relancer le partage ou le programme garde les appareils connectés. Pour les couper tous (appareil perdu, équipe changée),
+            utilisez « Déconnecter tous les appareils ».
+          </p>
         </div>
         <div className="kaloma-equipe-bascule">
           {etat.actif ? <span className="kaloma-badge vert">{`Actif · ${etat.url_base}`}</span> : <span className="kaloma-badge gris">Serveur Wi-Fi arrêté</span>}
@@ -58,6 +77,25 @@ export function PanneauPartage({ partage, utilisateur, construireInstantane, sur
           </button>
         </div>
       </div>
+      {estProprietaire && (
+        <div className="kaloma-equipe-tous">
+          {confirmerTous ? (
+            <div role="group" aria-label="Confirmer la déconnexion de tous les appareils">
+              <p>Déconnecter tous les appareils ? Chaque collaborateur devra se reconnecter avec son identifiant et son PIN.</p>
+              <button type="button" className="kaloma-btn" onClick={() => setConfirmerTous(false)} autoFocus>
+                Annuler
+              </button>
+              <button type="button" className="kaloma-btn destructif" disabled={occupe} onClick={() => void deconnecterTous()}>
+                Confirmer la déconnexion
+              </button>
+            </div>
+          ) : (
+            <button type="button" className="kaloma-btn destructif" disabled={occupe} onClick={() => setConfirmerTous(true)}>
+              Déconnecter tous les appareils
+            </button>
+          )}
+        </div>
+      )}
       {etat.actif && (
         <div className="kaloma-equipe-appareils">
           <h4>{`Appareils secondaires connectés (${sessions.length})`}</h4>

@@ -39,6 +39,33 @@ const upsert = (record: Record<string, unknown>, utilisateur = 'awa.k') => ({ ty
 beforeEach(baseNeuve);
 
 describe('tirerModifications', () => {
+  test('drapeaux d’exemple et de formation venus d’un collaborateur ignorés : ceux du poste restent', async () => {
+    await enregistrerFiche(T, { id: 'reel', code_patiente: 'A' }, 'proprietaire');
+    await enregistrerFiche(T, { id: 'exemple', code_patiente: 'E', est_exemple: true }, 'proprietaire');
+    const drapeaux = { est_exemple: true, est_formation: true };
+    const { ports } = hoteFactice([
+      {
+        mutations: [
+          upsert({ id: 'reel', op_uuid: 'o1', code_patiente: 'A2', ...drapeaux }),
+          upsert({ id: 'neuve', op_uuid: 'o2', code_patiente: 'N', ...drapeaux }),
+          upsert({ id: 'exemple', op_uuid: 'o3', code_patiente: 'E2', est_exemple: false }),
+        ],
+      },
+    ]);
+    expect(await creerEchange(ports).tirerModifications()).toEqual({ fait: true, appliquees: 3 });
+    const lues = Object.fromEntries((await db.fiches(T).toArray()).map((f) => [f.id, [f.code_patiente, f.est_exemple, f.est_formation]]));
+    expect(lues).toEqual({ reel: ['A2', false, false], neuve: ['N', false, false], exemple: ['E2', true, false] });
+  });
+
+  test('poussée refusée par l’hôte : pousserInstantane le dit avec la raison', async () => {
+    const { ports } = hoteFactice([]);
+    ports.pousser = async () => ({ ok: false, message: 'Snapshot JSON invalide : trop profond' });
+    expect(await creerEchange(ports).pousserInstantane()).toEqual({
+      ok: false,
+      message: "Les données du poste n'ont pas pu être transmises au serveur Wi-Fi local : Snapshot JSON invalide : trop profond",
+    });
+  });
+
   test('upsert rejoué (même op_uuid) appliqué une fois ; fiche inconnue créée en version 1 ; journal au nom du collaborateur', async () => {
     const m = upsert({ id: 'r1', op_uuid: 'op-1', code_patiente: 'DOS-9' });
     const { ports, pousses } = hoteFactice([{ mutations: [m], sessions: [], revision: 3 }, { mutations: [m], sessions: [], revision: 4 }]);

@@ -5,11 +5,14 @@ import { db } from '../../coeur/stockage/base';
 import { META_INVITATIONS } from '../../coeur/stockage/clesStockage';
 import { enregistrerFiche, supprimerFiches } from '../../coeur/stockage/fiches';
 import { commeCompte, type Compte } from '../../coeur/droits/compte';
-import type { Invitation, SessionAffichee } from '../../coeur/socle/etatPartage';
+import type { BilanPoussee, Invitation, SessionAffichee } from '../../coeur/socle/etatPartage';
 import type { ResultatLan } from '../../coeur/hote/serveurLan';
 
 export const INTERVALLE_ECHANGE_MS = 2000;
 export const UTILISATEUR_COLLAB_PAR_DEFAUT = 'collab_wifi';
+export const PREFIXE_ECHEC_POUSSEE = "Les données du poste n'ont pas pu être transmises au serveur Wi-Fi local : ";
+
+const poussee = (ok: boolean, raison = ''): BilanPoussee => ({ ok, message: ok ? '' : PREFIXE_ECHEC_POUSSEE + (raison || 'erreur inconnue.') });
 
 /** Ce que le cycle demande à l'hôte et au shell. */
 export interface PortsEchange {
@@ -39,7 +42,9 @@ async function appliquerModification(m: unknown): Promise<boolean> {
   if (!estObjet(m) || typeof m.table !== 'string' || !estTableModule(m.table)) return false;
   const utilisateur = typeof m.utilisateur === 'string' && m.utilisateur ? m.utilisateur : UTILISATEUR_COLLAB_PAR_DEFAUT;
   if (m.type === 'upsert' && estObjet(m.record)) {
-    await enregistrerFiche(m.table, m.record, utilisateur, false);
+    // Les drapeaux d'exemple et de formation appartiennent au poste : ceux d'un collaborateur sont ignorés.
+    const { est_exemple: _exemple, est_formation: _formation, ...valeurs } = m.record;
+    await enregistrerFiche(m.table, valeurs, utilisateur, false);
     return true;
   }
   if (m.type === 'delete' && (typeof m.id === 'string' || typeof m.id === 'number')) {
@@ -77,13 +82,13 @@ function sessionsLues(v: unknown): SessionAffichee[] | undefined {
 export function creerEchange(ports: PortsEchange) {
   let enCours = false;
 
-  async function pousserSiChange(): Promise<boolean> {
+  async function pousserSiChange(): Promise<BilanPoussee> {
     const json = await ports.instantane();
-    if (json === null) return true;
+    if (json === null) return poussee(true);
     const r = await ports.pousser(json);
-    if (!r.ok) return false;
+    if (!r.ok) return poussee(false, r.message);
     ports.poussee?.(json);
-    return true;
+    return poussee(true);
   }
 
   async function tirerModifications(): Promise<BilanCycle> {
@@ -119,12 +124,12 @@ export function creerEchange(ports: PortsEchange) {
   }
 
   /** Poussée sans tirage (création de collaborateur, invitation) ; sans effet quand le partage est arrêté. */
-  async function pousserInstantane(): Promise<boolean> {
-    if (!ports.actif()) return true;
+  async function pousserInstantane(): Promise<BilanPoussee> {
+    if (!ports.actif()) return poussee(true);
     try {
       return await pousserSiChange();
-    } catch {
-      return false;
+    } catch (e) {
+      return poussee(false, e instanceof Error ? e.message : String(e));
     }
   }
 

@@ -4,7 +4,7 @@ import { NOM_FONCTION_HOTE } from '../../coeur/hote/detection';
 import { ETAT_SERVEUR_INACTIF } from '../../coeur/hote/serveurLan';
 import { baseNeuve, journalOrdonne } from '../../coeur/stockage/outilsTest';
 import { creerInvitation } from '../equipe/invitations';
-import { basculerPartage, MESSAGE_NATIF_SEULEMENT, revoquerAppareil } from './panneau';
+import { basculerPartage, deconnecterTousAppareils, MESSAGE_NATIF_SEULEMENT, revoquerAppareil } from './panneau';
 
 const hote = globalThis as unknown as Record<string, unknown>;
 const inactif = { ...ETAT_SERVEUR_INACTIF, sessions: [] };
@@ -70,5 +70,33 @@ describe('interrupteur du partage', () => {
       throw new Error('non');
     };
     expect(await revoquerAppareil(session, 'directrice')).toBeNull();
+  });
+
+  test('démarrage avec des données illisibles pour le serveur : l’alerte de l’hôte est dite', async () => {
+    hote[NOM_FONCTION_HOTE] = async () => JSON.stringify({ ...actif, alerte: 'Fichier d’état du partage illisible.' });
+    const r = await basculerPartage(inactif, 'directrice', instantane, null);
+    expect(r.message).toMatch(/^Partage Wi-Fi local actif sur .* Attention : Fichier d’état du partage illisible\.$/);
+    expect(r.etat?.alerte).toBe('Fichier d’état du partage illisible.');
+  });
+
+  test('déconnecter tous les appareils : une commande, nombre dit et journalisé ; refus de l’hôte dit avec quoi faire', async () => {
+    const appels: string[] = [];
+    hote[NOM_FONCTION_HOTE] = async (commande: string) => {
+      appels.push(commande);
+      return JSON.stringify({ ok: true, revoquees: 3 });
+    };
+    expect(await deconnecterTousAppareils('directrice')).toEqual({
+      ok: true,
+      message: '3 appareil(s) déconnecté(s). Chaque collaborateur devra se reconnecter avec son identifiant et son PIN.',
+    });
+    expect(appels).toEqual(['revoquer_toutes_sessions_wifi']);
+    expect((await journalOrdonne()).map((e) => [e.action, e.details])).toEqual([['REVOCATION_TOUS_APPAREILS_WIFI', '3']]);
+    hote[NOM_FONCTION_HOTE] = async () => {
+      throw new Error('disque plein');
+    };
+    expect(await deconnecterTousAppareils('directrice')).toEqual({
+      ok: false,
+      message: 'Impossible de déconnecter les appareils : disque plein Réessayez ou arrêtez le partage Wi-Fi.',
+    });
   });
 });

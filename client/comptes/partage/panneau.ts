@@ -1,7 +1,14 @@
 // Interrupteur du partage sur le réseau local et révocation d'un appareil, côté poste maître.
 import { ajouterJournal } from '../../coeur/stockage/journal';
 import { hotePresent } from '../../coeur/hote/detection';
-import { arreterServeurLan, demarrerServeurLan, ETAT_SERVEUR_INACTIF, revoquerAppareilLan, type EtatServeurLan } from '../../coeur/hote/serveurLan';
+import {
+  arreterServeurLan,
+  demarrerServeurLan,
+  ETAT_SERVEUR_INACTIF,
+  revoquerAppareilLan,
+  revoquerTousAppareilsLan,
+  type EtatServeurLan,
+} from '../../coeur/hote/serveurLan';
 import type { Invitation, SessionAffichee } from '../../coeur/socle/etatPartage';
 import { texteErreur } from '../../coeur/hote/detection';
 import { lienInvitation } from '../equipe/invitations';
@@ -39,9 +46,10 @@ export async function basculerPartage(
     const r = await demarrerServeurLan(await instantane());
     if (!r.ok || !r.valeur) return { message: PREFIXE_ECHEC_BASCULE + r.message };
     const nouveau = r.valeur;
+    const actif = `Partage Wi-Fi local actif sur ${nouveau.url_base}. Vos collaborateurs peuvent scanner le QR Code ou ouvrir le lien d'invitation.`;
     const resultat: ResultatBascule = {
       etat: nouveau,
-      message: `Partage Wi-Fi local actif sur ${nouveau.url_base}. Vos collaborateurs peuvent scanner le QR Code ou ouvrir le lien d'invitation.`,
+      message: nouveau.alerte ? `${actif} Attention : ${nouveau.alerte}` : actif,
     };
     if (invitationCourante && nouveau.url_base) {
       resultat.invitationCourante = { ...invitationCourante, lien_local: lienInvitation(nouveau.url_base, invitationCourante.code) };
@@ -63,4 +71,21 @@ export async function revoquerAppareil(session: SessionAffichee, utilisateur: st
   const cible = cibleSession(session);
   await ajouterJournal(utilisateur, 'REVOCATION_APPAREIL_WIFI', cible, String(session.token).slice(0, 10)).catch(() => undefined);
   return `Appareil « ${cible} » déconnecté et révoqué immédiatement.`;
+}
+
+export const MESSAGE_TOUS_DECONNECTES = (n: number) =>
+  `${n} appareil(s) déconnecté(s). Chaque collaborateur devra se reconnecter avec son identifiant et son PIN.`;
+export const PREFIXE_ECHEC_DECONNEXION = 'Impossible de déconnecter les appareils : ';
+
+/** Coupe toutes les sessions d'un coup (appareil perdu, équipe changée) ; le message dit ce qui a été fait. */
+export async function deconnecterTousAppareils(utilisateur: string): Promise<{ ok: boolean; message: string }> {
+  try {
+    const r = await revoquerTousAppareilsLan();
+    if (!r.ok) return { ok: false, message: `${PREFIXE_ECHEC_DECONNEXION}${r.message} Réessayez ou arrêtez le partage Wi-Fi.` };
+    const nombre = r.valeur ?? 0;
+    await ajouterJournal(utilisateur, 'REVOCATION_TOUS_APPAREILS_WIFI', 'serveur_lan', String(nombre)).catch(() => undefined);
+    return { ok: true, message: MESSAGE_TOUS_DECONNECTES(nombre) };
+  } catch (e) {
+    return { ok: false, message: `${PREFIXE_ECHEC_DECONNEXION}${texteErreur(e)} Réessayez ou arrêtez le partage Wi-Fi.` };
+  }
 }

@@ -5,10 +5,11 @@ test('lots de fiches dans l’ordre du paquet et du catalogue ; paquet invalide 
   const fiches = Array.from({ length: 2 * FICHES_PAR_LOT + 1 }, (_, i) => ({ id: `f${i}`, n: i }));
   const texte = JSON.stringify({
     tables: { observance_visites_communaute: [{ id: 'o' }], dossiers_meres_ptme: fiches, inconnue: [1] },
-    tombstones: [{ table: 't', id: 'x' }],
+    tombstones: [{ table: 'dossiers_meres_ptme', id: 'x' }, { table: 't', id: 'x' }],
   });
   const paquet = decouperPaquet(texte);
-  expect(paquet?.marqueurs).toEqual([{ table: 't', id: 'x' }]);
+  // Le marqueur d'une table inconnue n'est pas gardé.
+  expect(paquet?.marqueurs).toEqual([{ table: 'dossiers_meres_ptme', id: 'x' }]);
   expect(paquet?.tables.map((t) => [t.table, t.lots.length])).toEqual([
     ['dossiers_meres_ptme', 3],
     ['observance_visites_communaute', 1],

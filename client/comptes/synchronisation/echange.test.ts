@@ -53,7 +53,7 @@ describe('import d’un paquet', () => {
     await db.fiches(T1).bulkPut([fiche('remplacee', 1), fiche('conflit', 2), fiche('plus-recente', 5), fiche('formation', 1, { est_formation: true })]);
     const recues = {
       [T1]: [
-        fiche('nouvelle', 7, { cree_le: '2020-01-01T00:00:00.000Z', est_exemple: true }),
+        fiche('nouvelle', 7, { cree_le: '2020-01-01T00:00:00.000Z' }),
         fiche('remplacee', 2, { statut: 'Transférée' }),
         fiche('conflit', 2, { statut: 'Décédée' }),
         fiche('plus-recente', 4, { statut: 'X' }),
@@ -97,10 +97,25 @@ describe('import d’un paquet', () => {
       `${T3}|ancien`,
       `${T1}|visee`,
       `${T1}|absente`,
-      'autre_table|x',
     ]);
     const journal = (await journalOrdonne()).slice(avant);
     expect(journal.map((e) => [e.utilisateur, e.action, e.cible, e.details])).toEqual([['directrice', 'SYNC_TOMBSTONES', 'sync_locale', 'nb=1']]);
+  });
+
+  test('drapeaux du poste : fiche reçue marquée exemple ou formation jamais écrite, marqueurs de tables inconnues ignorés', async () => {
+    await db.fiches(T1).bulkPut([fiche('reelle', 1)]);
+    const marqueurs = Array.from({ length: 50 }, (_, i) => ({ table: `inconnue_${i}`, id: 'x', deleted_at: '2026-03-01T00:00:00.000Z', deleted_by: 'b' }));
+    const recues = {
+      [T1]: [fiche('reelle', 2, { est_exemple: true }), fiche('exemple', 1, { est_exemple: true }), fiche('formation', 1, { est_formation: true }), fiche('ok', 1)],
+    };
+    expect(await importerPaquetSync(paquet(recues, marqueurs), ctx())).toBe(
+      'Synchronisation : 1 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.',
+    );
+    expect((await db.fiches(T1).toArray()).map((f) => [f.id, f.version_enregistrement, f.est_exemple])).toEqual([
+      ['ok', 1, false],
+      ['reelle', 1, false],
+    ]);
+    expect(await lireMarqueurs()).toEqual([]);
   });
 
   test('le même paquet deux fois : rien de nouveau la seconde fois, les conflits non résolus reviennent', async () => {

@@ -1,5 +1,5 @@
 // Format du paquet de synchronisation : construction à l'export, contrôle complet avant tout import.
-import { catalogue } from '../../coeur/catalogue';
+import { catalogue, estTableModule } from '../../coeur/catalogue';
 import type { FicheModule, MarqueurSuppression } from '../../coeur/stockage/types';
 
 export const VERSION_FORMAT = 1;
@@ -78,6 +78,8 @@ export async function serialiserPaquet(paquet: PaquetSync, rendreLaMain: () => P
 
 const estObjet = (v: unknown): v is Record<string, unknown> => v !== null && typeof v === 'object' && !Array.isArray(v);
 const estFiche = (v: unknown): v is FicheModule => estObjet(v) && typeof v.id === 'string' && v.id !== '';
+/** Les drapeaux d'exemple et de formation appartiennent au poste : une fiche reçue ainsi marquée n'est jamais écrite. */
+const estMarqueeExempleOuFormation = (f: FicheModule) => f.est_exemple === true || f.est_formation === true;
 
 /**
  * Tout le paquet est contrôlé avant la première écriture : un fichier qui n'a pas la forme annoncée
@@ -96,9 +98,10 @@ export function lirePaquet(texte: string): PaquetLu | null {
     const fiches = brut.tables[table];
     if (!Array.isArray(fiches)) continue;
     if (!fiches.every(estFiche)) return null;
-    tables.push({ table, fiches });
+    tables.push({ table, fiches: fiches.filter((f) => !estMarqueeExempleOuFormation(f)) });
   }
   const marqueurs = Array.isArray(brut.tombstones) ? brut.tombstones : [];
   if (!marqueurs.every(estObjet)) return null;
-  return { tables, marqueurs };
+  // Les marqueurs de tables inconnues ne remplissent pas la liste (bornée) des marqueurs du poste.
+  return { tables, marqueurs: marqueurs.filter((m) => typeof m.table === 'string' && estTableModule(m.table)) };
 }

@@ -14,6 +14,9 @@ const hache = (secret: string, sel: string) => pbkdf2Sync(secret, Buffer.from(se
 let serveur: ServeurStatique;
 let session: Session;
 let hote: ConsoleHote;
+// Laissés par le premier test au second : adresse du serveur et sel personnel du collaborateur.
+let base = '';
+let nouveauSel = '';
 
 beforeAll(async () => {
   serveur = await servirDist();
@@ -116,13 +119,14 @@ test('équipe : collaborateur, invitation (lien, QR, message), partage, connexio
   }
 
   // Client HTTP sur la boucle locale : rejoindre, empreintes du premier accès, connexion.
-  const base = `http://127.0.0.1:${etat.port}`;
+  base = `http://127.0.0.1:${etat.port}`;
   const rejoint = await api(base, '/api/wifi/rejoindre', { code });
   expect(rejoint).toMatchObject({ statut: 200, corps: { ok: true, identifiant: 'awa.k', premier_acces: true, role: 'operateur' } });
   const sel = String(rejoint.corps.sel_hex);
   const refus = await api(base, '/api/wifi/login', { identifiant: 'awa.k', pin_hash_hex: hache('000000', sel), mot_de_passe_hash_hex: hache('soleil-2026', sel) });
-  expect(refus).toMatchObject({ statut: 401, corps: { erreur: 'Code PIN incorrect.' } });
-  const nouveauSel = randomBytes(16).toString('hex');
+  // Un seul message : la réponse ne dit pas lequel des secrets est faux.
+  expect(refus).toMatchObject({ statut: 401, corps: { erreur: 'Identifiant, code PIN ou mot de passe incorrect.' } });
+  nouveauSel = randomBytes(16).toString('hex');
   const connexion = await api(base, '/api/wifi/login', {
     identifiant: ' Awa.K ',
     pin_hash_hex: hache('135791', sel),
@@ -193,7 +197,10 @@ test('équipe : collaborateur, invitation (lien, QR, message), partage, connexio
   const apres = await api(base, '/api/wifi/snapshot', undefined, jeton);
   expect(apres.statut).toBe(401);
   expect(['Session révoquée par le Propriétaire.', 'Ce compte a été révoqué par le Propriétaire.']).toContain(apres.corps.erreur);
-  expect(await api(base, '/api/wifi/salt?identifiant=awa.k')).toMatchObject({ statut: 403 });
+  // Un compte révoqué répond comme un nom inconnu : un sel factice, pas le sien.
+  const selRevoque = await api(base, '/api/wifi/salt?identifiant=awa.k');
+  expect(selRevoque).toMatchObject({ statut: 200, corps: { ok: true, a_mot_de_passe: true, premier_acces: false } });
+  expect(selRevoque.corps.sel_hex).not.toBe(nouveauSel);
 
   // Journal : actions écrites, aucun secret.
   const journal = await page.evaluate(
@@ -211,6 +218,58 @@ test('équipe : collaborateur, invitation (lien, QR, message), partage, connexio
   expect(journal.find((e) => e.action === 'CREATION' && e.cible.startsWith(table))?.utilisateur).toBe('awa.k');
   expect(journal.find((e) => e.action === 'REVOCATION_APPAREIL_WIFI')?.details).toBe(String(autre.corps.token).slice(0, 10));
   expect(JSON.stringify(journal)).not.toMatch(/soleil|lune|135791|246802/);
+});
+
+test('équipe : déconnecter tous les appareils ; révocation non annoncée quand l’hôte refuse la poussée', async () => {
+  const { page } = session;
+  const message = page.getByRole('status');
+  const ligne = page.locator('.kaloma-equipe-comptes').getByRole('row', { name: /awa\.k/ });
+  const table = 'dossiers_meres_ptme';
+  // Coupure générale : le compte réactivé se reconnecte, le propriétaire déconnecte tous les appareils.
+  await ligne.getByRole('button', { name: 'Réactiver', exact: true }).click();
+  await message.getByText('Compte awa.k réactivé.').waitFor();
+  const revenu = await api(base, '/api/wifi/login', {
+    identifiant: 'awa.k',
+    pin_hash_hex: hache('246802', nouveauSel),
+    mot_de_passe_hash_hex: hache('lune-2026', nouveauSel),
+    device_label: 'Téléphone perdu',
+  });
+  expect(revenu.statut).toBe(200);
+  await page.getByText('Appareils secondaires connectés (1)').waitFor({ timeout: 10_000 });
+  await page.getByText('Arrêter puis relancer le partage ou le programme garde les appareils connectés.', { exact: false }).waitFor();
+  await page.getByRole('button', { name: 'Déconnecter tous les appareils' }).click();
+  await page.getByRole('button', { name: 'Confirmer la déconnexion' }).click();
+  await message.getByText('1 appareil(s) déconnecté(s). Chaque collaborateur devra se reconnecter avec son identifiant et son PIN.').waitFor();
+  await page.getByText('Appareils secondaires connectés (0)').waitFor();
+  expect(await api(base, '/api/wifi/snapshot', undefined, String(revenu.corps.token))).toMatchObject({
+    statut: 401,
+    corps: { erreur: 'Session révoquée par le Propriétaire.' },
+  });
+
+  // Poussée refusée par l'hôte (une fiche qu'il ne peut pas lire, écrite hors de l'application) :
+  // la révocation n'est pas annoncée comme faite, le message dit quoi faire.
+  await page.evaluate(
+    (t) =>
+      new Promise<void>((ok, ko) => {
+        let profonde: unknown = 'fond';
+        for (let i = 0; i < 300; i++) profonde = { n: profonde };
+        const ouverture = indexedDB.open('kaloma_com_kaloma_ptme');
+        ouverture.onsuccess = () => {
+          const tx = ouverture.result.transaction(t, 'readwrite');
+          tx.objectStore(t).put({ id: 'trop-profonde', version_enregistrement: 1, est_exemple: false, est_formation: false, n: profonde });
+          tx.oncomplete = () => ok();
+          tx.onerror = () => ko(tx.error);
+        };
+      }),
+    table,
+  );
+  // Rechargée : le poste relit tout (la session de l'onglet reste ouverte).
+  await page.reload();
+  await page.locator('.kaloma-barre-laterale').getByRole('button', { name: 'Équipe' }).click();
+  await ligne.getByRole('button', { name: 'Révoquer', exact: true }).click();
+  await message.getByText(/^La révocation de awa\.k est enregistrée sur ce poste mais n'a pas atteint le serveur Wi-Fi local/).waitFor();
+  expect(await message.textContent()).toContain('Snapshot JSON invalide');
+  expect(await page.getByText('Accès de awa.k révoqué immédiatement.').count()).toBe(0);
 
   await page.getByRole('button', { name: 'Arrêter le partage Wi-Fi' }).click();
   await message.getByText('Partage Wi-Fi local arrêté. Aucun appareil secondaire ne peut plus se connecter.').waitFor();

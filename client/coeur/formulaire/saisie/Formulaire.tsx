@@ -40,12 +40,13 @@ interface Proprietes {
 export const Formulaire = forwardRef<PoigneeFormulaire, Proprietes>(function Formulaire(p, ref) {
   const { module, formation } = p.ctx;
   const edition = p.fiche !== null;
-  const cleBrouillon = cleBrouillonModule(module.id, formation);
+  const compteCollaborateur = p.ctx.collaborateur ? p.ctx.utilisateur || '-' : undefined;
+  const cleBrouillon = cleBrouillonModule(module.id, formation, compteCollaborateur);
   const [valeurs, setValeurs] = useState<Valeurs>(() =>
     p.fiche ? valeursEdition(module, p.fiche) : valeursNouvelleFiche(module, lireBrouillon(cleBrouillon)),
   );
   const versionOuverture = useRef(p.fiche ? Number(p.fiche.version_enregistrement) || 1 : undefined);
-  const cleCopie = p.fiche ? cleCopieModification(module.id, formation, String(p.fiche.id)) : null;
+  const cleCopie = p.fiche ? cleCopieModification(module.id, formation, String(p.fiche.id), compteCollaborateur) : null;
   // Saisie d'une modification laissée sans enregistrement (verrouillage…) : proposée, jamais imposée.
   const [copieProposee, setCopieProposee] = useState(() => (cleCopie ? lireCopieModification(cleCopie) : null));
   const [erreurs, setErreurs] = useState<Record<string, string>>({});

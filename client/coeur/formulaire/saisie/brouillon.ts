@@ -1,8 +1,12 @@
 import { cleBrouillon } from '../../stockage/clesStockage';
 import type { Valeurs } from './valeurs';
 
-/** Un brouillon par module et par espace (opérationnel ou formation), partagé par les comptes de l'appareil. */
-export const cleBrouillonModule = (idModule: string, formation: boolean) => cleBrouillon(idModule, formation ? 'form' : 'op');
+/**
+ * Un brouillon par module et par espace (opérationnel ou formation). Sur le poste, partagé par ses comptes ;
+ * sur un téléphone collaborateur (`compteCollaborateur`), propre au compte : le suivant ne le voit pas.
+ */
+export const cleBrouillonModule = (idModule: string, formation: boolean, compteCollaborateur?: string) =>
+  cleBrouillon(idModule, formation ? 'form' : 'op') + (compteCollaborateur ? `-wifi-${encodeURIComponent(compteCollaborateur)}` : '');
 
 /** Un brouillon illisible ou un stockage indisponible se lisent comme « pas de brouillon ». */
 export function lireBrouillon(cle: string): Valeurs | null {
@@ -41,8 +45,8 @@ export interface CopieModification {
   valeurs: Valeurs;
 }
 
-export const cleCopieModification = (idModule: string, formation: boolean, idFiche: string) =>
-  `${cleBrouillonModule(idModule, formation)}-fiche-${idFiche}`;
+export const cleCopieModification = (idModule: string, formation: boolean, idFiche: string, compteCollaborateur?: string) =>
+  `${cleBrouillonModule(idModule, formation, compteCollaborateur)}-fiche-${idFiche}`;
 
 export function lireCopieModification(cle: string): CopieModification | null {
   const brut = lireBrouillon(cle);
