@@ -5,9 +5,11 @@
 racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 dossier="${KALOMA_BUILD_WINDOWS_DIR:-$racine/build-windows}"
 en_windows() { printf 'Z:%s' "${1//\//\\}"; }
+# Sans guillemets (Wine les transmettrait échappés à cmd) : chemins de test sans espace ; "&&" collé à la
+# valeur, sinon l'espace en ferait partie.
 commande=""
-[ -n "${LOCALAPPDATA:-}" ] && commande+="set \"LOCALAPPDATA=$(en_windows "$LOCALAPPDATA")\" && "
-[ -n "${USERPROFILE:-}" ] && commande+="set \"USERPROFILE=$(en_windows "$USERPROFILE")\" && "
-commande+="\"$(en_windows "$dossier/kaloma-ptme.exe")\""
+[ -n "${LOCALAPPDATA:-}" ] && commande+="set LOCALAPPDATA=$(en_windows "$LOCALAPPDATA")&& "
+[ -n "${USERPROFILE:-}" ] && commande+="set USERPROFILE=$(en_windows "$USERPROFILE")&& "
+commande+="$(en_windows "$dossier/kaloma-ptme.exe")"
 for argument in "$@"; do commande+=" $argument"; done
 exec "$racine/tests/windows/lancer-sous-wine.sh" "$dossier/wine-prefixe" cmd /c "$commande"
