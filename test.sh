@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installe ce qui manque, construit, puis lance toutes les suites ; échoue à la première suite en échec.
-# Usage : ./test.sh [hote|client|e2e|paquets]...   (sans argument : tout)
+# Usage : ./test.sh [hote|client|e2e|paquets|windows]...   (sans argument : tout)
 set -euo pipefail
 racine="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$racine"
 suites=("$@")
-[ "${#suites[@]}" -eq 0 ] && suites=(hote client e2e paquets)
+[ "${#suites[@]}" -eq 0 ] && suites=(hote client e2e windows paquets)
 
 ./scripts/dependances.sh
 ./scripts/construire.sh
@@ -28,6 +28,11 @@ for suite in "${suites[@]}"; do
     paquets)
       echo "== Suite paquets (.deb installé par apt-get, installation Windows sous Wine) =="
       tests/paquets/lancer.sh
+      ;;
+    windows)
+      echo "== Suite Windows (exe MinGW sous Wine) =="
+      ./scripts/construire-windows.sh
+      ./tests/windows/suite.sh
       ;;
     *) echo "Suite inconnue : $suite" >&2; exit 2 ;;
   esac

@@ -1,8 +1,10 @@
 // Outil de construction : transforme chaque fichier construit du client en une entrée de la table embarquée.
-// Usage : generer_table_embarquee <dossier dist> <fichier .cpp produit> [nom de la fonction d'accès]
-// Clé = "/" + chemin relatif ; valeur = octets compressés en Brotli ; contenus identiques partagés.
+// Usage : generer_table_embarquee [--format=brotli|zlib|brut] <dossier dist> <fichier .cpp produit> [fonction d'accès]
+// Clé = "/" + chemin relatif ; valeur = octets compressés (Brotli par défaut ; zlib ou tels quels pour
+// Windows, où Brotli manque) ; contenus identiques partagés.
 
 #include <brotli/encode.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -32,7 +35,7 @@ bool lireFichier(const fs::path& chemin, std::string& contenu) {
     return !flux.bad();
 }
 
-bool compresser(const std::string& brut, std::string& compresse) {
+bool compresserBrotli(const std::string& brut, std::string& compresse) {
     std::size_t taille = BrotliEncoderMaxCompressedSize(brut.size());
     if (taille == 0) taille = brut.size() + 1024;
     compresse.assign(taille, '\0');
@@ -41,6 +44,24 @@ bool compresser(const std::string& brut, std::string& compresse) {
                                          reinterpret_cast<uint8_t*>(compresse.data()));
     compresse.resize(taille);
     return ok == BROTLI_TRUE;
+}
+
+bool compresserZlib(const std::string& brut, std::string& compresse) {
+    uLongf taille = compressBound(static_cast<uLong>(brut.size()));
+    compresse.assign(taille, '\0');
+    const int ok = compress2(reinterpret_cast<Bytef*>(compresse.data()), &taille,
+                             reinterpret_cast<const Bytef*>(brut.data()), static_cast<uLong>(brut.size()), Z_BEST_COMPRESSION);
+    compresse.resize(taille);
+    return ok == Z_OK;
+}
+
+bool compresser(const std::string& format, const std::string& brut, std::string& compresse) {
+    if (format == "zlib") return compresserZlib(brut, compresse);
+    if (format == "brut") {
+        compresse = brut;
+        return true;
+    }
+    return compresserBrotli(brut, compresse);
 }
 
 void ecrireLitteral(std::ostream& sortie, const std::string& octets) {
@@ -68,8 +89,14 @@ std::string echapperCle(const std::string& cle) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 4) {
-        std::cerr << "Usage : generer_table_embarquee <dossier dist> <fichier .cpp> [fonction]\n";
+    std::string format = "brotli";
+    if (argc > 1 && std::string_view(argv[1]).starts_with("--format=")) {
+        format = std::string(argv[1]).substr(9);
+        --argc;
+        ++argv;
+    }
+    if ((argc != 3 && argc != 4) || (format != "brotli" && format != "zlib" && format != "brut")) {
+        std::cerr << "Usage : generer_table_embarquee [--format=brotli|zlib|brut] <dossier dist> <fichier .cpp> [fonction]\n";
         return 2;
     }
     const fs::path dossier = argv[1];
@@ -114,8 +141,8 @@ int main(int argc, char** argv) {
         std::size_t total = 0;
         for (std::size_t i = 0; i < bruts.size(); ++i) {
             std::string compresse;
-            if (!compresser(bruts[i], compresse)) {
-                std::cerr << "Compression Brotli impossible\n";
+            if (!compresser(format, bruts[i], compresse)) {
+                std::cerr << "Compression " << format << " impossible\n";
                 return 1;
             }
             total += compresse.size();
@@ -135,7 +162,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::cout << entrees.size() << " fichiers embarqués (" << bruts.size() << " contenus distincts, " << total
-                  << " octets compressés)\n";
+                  << " octets en " << format << ")\n";
     }
     fs::rename(temporaire, cible, erreur);
     if (erreur) {

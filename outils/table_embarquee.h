@@ -9,7 +9,7 @@ namespace kaloma {
 
 struct FichierSource {
     std::string_view chemin;         // clé absolue commençant par "/"
-    std::string_view octets_brotli;  // contenu compressé
+    std::string_view octets_compresses;  // contenu compressé (Brotli, zlib ou tel quel selon la construction)
     std::size_t taille;              // taille décompressée
 };
 

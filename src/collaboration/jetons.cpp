@@ -1,10 +1,10 @@
 #include "jetons.h"
 
+#include "alea.h"
+
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <stdexcept>
-#include <sys/random.h>
 
 namespace kaloma {
 
@@ -12,24 +12,12 @@ namespace {
 
 constexpr std::size_t OCTETS_JETON = 32;
 
-void remplirAleatoire(std::uint8_t* octets, std::size_t taille) {
-    std::size_t rempli = 0;
-    while (rempli < taille) {
-        const ssize_t n = ::getrandom(octets + rempli, taille - rempli, 0);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            // Sans source sûre, aucun jeton prévisible n'est émis.
-            throw std::runtime_error("source aléatoire du système indisponible");
-        }
-        rempli += static_cast<std::size_t>(n);
-    }
-}
-
 }  // namespace
 
 std::string genererJeton() {
     std::array<std::uint8_t, OCTETS_JETON> octets{};
-    remplirAleatoire(octets.data(), octets.size());
+    // Sans source sûre, aucun jeton prévisible n'est émis.
+    if (!remplirAleatoire(octets.data(), octets.size())) throw std::runtime_error("source aléatoire du système indisponible");
     constexpr char HEXA[] = "0123456789abcdef";
     std::string jeton;
     jeton.reserve(OCTETS_JETON * 2);

@@ -1,9 +1,8 @@
 #include "fichiers_embarques.h"
 
-#include <brotli/decode.h>
-
 #include <array>
 
+#include "decompression.h"
 #include "utf8.h"
 
 namespace kaloma {
@@ -102,15 +101,11 @@ std::optional<FichierTrouve> TableEmbarquee::ouvrir(const std::string& cle) cons
     std::shared_ptr<const std::string> octets;
     {
         std::lock_guard garde(verrou_);
-        auto& cache = decompresses_[source.octets_brotli.data()];
+        auto& cache = decompresses_[source.octets_compresses.data()];
         if (!cache) {
-            auto contenu = std::make_shared<std::string>(source.taille, '\0');
-            std::size_t taille = contenu->size();
-            const auto etat = BrotliDecoderDecompress(
-                source.octets_brotli.size(), reinterpret_cast<const uint8_t*>(source.octets_brotli.data()), &taille,
-                reinterpret_cast<uint8_t*>(contenu->data()));
+            auto contenu = std::make_shared<std::string>();
             // Une entrée corrompue ne doit pas être servie à moitié.
-            if (etat != BROTLI_DECODER_RESULT_SUCCESS || taille != source.taille) return std::nullopt;
+            if (!decompresserEmbarque(source.octets_compresses, source.taille, *contenu)) return std::nullopt;
             cache = std::move(contenu);
         }
         octets = cache;

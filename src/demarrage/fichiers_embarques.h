@@ -1,5 +1,5 @@
 #pragma once
-// Fichiers du client embarqués dans le binaire (compressés en Brotli) et leur recherche par chemin.
+// Fichiers du client embarqués dans le binaire (compressés : Brotli sous Linux, zlib sous Windows) et leur recherche par chemin.
 // Utilisé par la fenêtre (schéma kaloma://) et par le serveur du réseau local ; sûr entre fils.
 
 #include <cstddef>

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base64.h"
+#include "chemins_utf8.h"
 #include "dossiers.h"
 #include "fichier_entier.h"
 #include "nettoyer_nom.h"
@@ -41,7 +42,7 @@ bool contientCaractereDeControle(const std::string& texte) {
 
 }  // namespace
 
-std::string dossierBaseEnregistrement() { return remplacerUtf8Invalide(baseEnregistrement().string()); }
+std::string dossierBaseEnregistrement() { return remplacerUtf8Invalide(texteUtf8(baseEnregistrement())); }
 
 CheminOuErreur enregistrer_fichier_local(const DemandeEnregistrement& demande) {
     const std::string dossier = nettoyerNomDossier(demande.dossierApp, DOSSIER_PAR_DEFAUT);
@@ -49,17 +50,18 @@ CheminOuErreur enregistrer_fichier_local(const DemandeEnregistrement& demande) {
     const OctetsOuErreur octets = decoderBase64(demande.contenuBase64);
     if (!octets.ok) return {false, {}, octets.erreur};
 
-    const fs::path cible = baseEnregistrement() / dossier;
+    const fs::path cible = baseEnregistrement() / cheminUtf8(dossier);
     if (auto erreur = creerDossier(cible); !erreur.empty()) {
         return {false, {}, "Création dossier impossible : " + erreur};
     }
-    const fs::path chemin = cible / fichier;
+    const fs::path chemin = cible / cheminUtf8(fichier);
     if (auto erreur = ecrireFichierEntier(chemin, octets.octets); !erreur.empty()) {
         return {false, {}, "Écriture fichier impossible : " + erreur};
     }
     // Un échec de l'ouverture après un enregistrement réussi reste silencieux.
-    if (demande.ouvrirApres) (void)ouvrirAvecApplicationParDefaut(chemin.string());
-    return {true, remplacerUtf8Invalide(chemin.string()), {}};
+    const std::string texte = texteUtf8(chemin);
+    if (demande.ouvrirApres) (void)ouvrirAvecApplicationParDefaut(texte);
+    return {true, remplacerUtf8Invalide(texte), {}};
 }
 
 std::string ouvrir_url_externe(const std::string& url) {

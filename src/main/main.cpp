@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "chemins_utf8.h"
 #include "commandes_fichiers.h"
 #include "commandes_sauvegardes.h"
 #include "configuration.h"
 #include "console.h"
+#include "console_systeme.h"
 #include "etat_wifi.h"
 #include "fenetre.h"
 #include "fichiers_embarques.h"
@@ -55,6 +57,7 @@ int lancer(const kaloma::Options& options) {
 
     // 4. Console sans fenêtre (aucun affichage requis), ou fenêtre.
     if (options.sans_fenetre) {
+        kaloma::preparerFluxConsole();
         std::ios::sync_with_stdio(false);
         kaloma::executerConsole(registre, std::cin, std::cout, arreterServeur);
         return 0;
@@ -63,8 +66,8 @@ int lancer(const kaloma::Options& options) {
     kaloma::OptionsFenetre options_fenetre;
     options_fenetre.automatisation = options.automatisation;
     options_fenetre.dossier_telechargements =
-        std::filesystem::path(kaloma::dossierBaseEnregistrement()) /
-        kaloma::nettoyerNomDossier(configuration.nom_produit, kaloma::DOSSIER_PAR_DEFAUT);
+        kaloma::cheminUtf8(kaloma::dossierBaseEnregistrement()) /
+        kaloma::cheminUtf8(kaloma::nettoyerNomDossier(configuration.nom_produit, kaloma::DOSSIER_PAR_DEFAUT));
     options_fenetre.a_la_fermeture = arreterServeur;
     const kaloma::IssueFenetre issue = kaloma::executerFenetre(configuration, registre, options_fenetre);
     switch (issue.etat) {

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <brotli/encode.h>
-
 #include <deque>
 #include <vector>
 
+#include "compression_test.h"
 #include "fichiers_embarques.h"
 
 using kaloma::FichierSource;
@@ -17,15 +16,7 @@ struct PetiteTable {
     std::deque<std::string> compresses;
     std::vector<FichierSource> entrees;
 
-    std::string_view compresser(const std::string& brut) {
-        std::size_t taille = BrotliEncoderMaxCompressedSize(brut.size()) + 16;
-        std::string sortie(taille, '\0');
-        BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, brut.size(),
-                              reinterpret_cast<const uint8_t*>(brut.data()), &taille,
-                              reinterpret_cast<uint8_t*>(sortie.data()));
-        sortie.resize(taille);
-        return compresses.emplace_back(std::move(sortie));
-    }
+    std::string_view compresser(const std::string& brut) { return compresses.emplace_back(compresserPourTable(brut)); }
     void ajouter(std::string_view cle, const std::string& brut) {
         entrees.push_back({cle, compresser(brut), brut.size()});
     }
@@ -128,7 +119,7 @@ TEST(FichiersEmbarques, TypeDeContenuSelonNomPuisContenu) {
 TEST(FichiersEmbarques, UneEntreeCorrompueNEstPasServie) {
     PetiteTable t;
     t.ajouter("/index.html", "<p>accueil</p>");
-    t.entrees.push_back({"/casse.js", "\x01\x02pas du brotli", 40});
+    t.entrees.push_back({"/casse.js", "\x01\x02octets corrompus", 40});
     const TableEmbarquee table(t.entrees);
     EXPECT_EQ(table.chercher("/casse.js")->chemin, "/index.html");
 }

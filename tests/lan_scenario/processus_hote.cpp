@@ -2,10 +2,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <random>
-#include <cstdlib>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
@@ -43,7 +43,9 @@ ProcessusHote::ProcessusHote(const std::string& donnees_locales, const std::vect
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string binaire = KALOMA_BINAIRE;
+    // KALOMA_BINAIRE_HOTE : un autre hôte à piloter par la même console (l'exe Windows sous Wine).
+    const char* autre = std::getenv("KALOMA_BINAIRE_HOTE");
+    std::string binaire = autre != nullptr && *autre != '\0' ? autre : KALOMA_BINAIRE;
     std::string option = "--headless";
     char* argv[] = {binaire.data(), option.data(), nullptr};
     if (::posix_spawn(&pid_, binaire.c_str(), &actions, nullptr, argv, envp.data()) != 0) throw std::runtime_error("spawn");
