@@ -34,6 +34,7 @@ struct Connexion {
     Phase phase = Phase::Tete;
     Horloge::time_point echeance;
     std::string tampon;
+    std::string adresse_client;
     EnteteAnalysee entete;
     std::string tete_reponse;
     std::vector<Morceau> corps_reponse;
@@ -182,7 +183,8 @@ private:
                 reprise_ecoute_ = maintenant_;
                 return;
             }
-            const int fd = accepterConnexionNonBloquante(ecoute_->fd());
+            std::string adresse;
+            const int fd = accepterConnexionNonBloquante(ecoute_->fd(), &adresse);
             if (fd == -EAGAIN) return;
             if (fd < 0) {
                 // Ressources épuisées ou autre erreur : pause avant de réessayer, sans boucler à vide.
@@ -194,6 +196,7 @@ private:
             const std::uint64_t id = prochain_id_++;
             Connexion c;
             c.socket = Descripteur(fd);
+            c.adresse_client = std::move(adresse);
             c.echeance = maintenant_ + DELAI_RECEPTION_REQUETE;
             const auto [it, insere] = connexions_.emplace(id, std::move(c));
             // La requête est souvent déjà arrivée : lue et servie tout de suite.
@@ -246,6 +249,7 @@ private:
         Requete requete = std::move(c.entete.requete);
         const std::size_t debut_corps = std::min(c.entete.fin_entete, c.tampon.size());
         requete.corps = c.tampon.substr(debut_corps, static_cast<std::size_t>(c.entete.longueur_corps));
+        requete.adresse_client = c.adresse_client;
         // Octets reçus au-delà de la requête : le client en envoie d'autres, à vider avant de fermer.
         c.octets_en_trop = c.tampon.size() > debut_corps + requete.corps.size();
         std::string().swap(c.tampon);

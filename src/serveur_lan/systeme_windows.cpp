@@ -145,11 +145,18 @@ bool envoyerTout(int fd, std::span<const std::string_view> morceaux) {
     return true;
 }
 
-int accepterConnexionNonBloquante(int ecoute) {
-    const SOCKET s = ::accept(versSocket(ecoute), nullptr, nullptr);
+int accepterConnexionNonBloquante(int ecoute, std::string* adresse) {
+    sockaddr_in client{};
+    int taille = sizeof client;
+    const SOCKET s = ::accept(versSocket(ecoute), reinterpret_cast<sockaddr*>(&client), &taille);
     if (s == INVALID_SOCKET) {
         const int e = ::WSAGetLastError();
         return e == WSAEWOULDBLOCK ? -EAGAIN : -e;
+    }
+    if (adresse) {
+        char texte[INET_ADDRSTRLEN] = {};
+        const bool lue = client.sin_family == AF_INET && ::inet_ntop(AF_INET, &client.sin_addr, texte, sizeof texte);
+        *adresse = lue ? texte : "";
     }
     ::SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
     bloquer(s, true);
