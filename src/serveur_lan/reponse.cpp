@@ -34,6 +34,7 @@ std::string_view raisonStatut(std::uint16_t statut) {
         case 404: return "Not Found";
         case 405: return "Method Not Allowed";
         case 409: return "Conflict";
+        case 413: return "Content Too Large";
         default: return "Internal Server Error";
     }
 }
