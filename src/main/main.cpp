@@ -15,12 +15,14 @@
 #include "console_systeme.h"
 #include "etat_wifi.h"
 #include "fenetre.h"
+#include "fenetre_navigateur.h"
 #include "fichiers_embarques.h"
 #include "fil_auxiliaire.h"
 #include "nettoyer_nom.h"
 #include "options.h"
 #include "registre_commandes.h"
 #include "systeme.h"
+#include "systeme_navigateur.h"
 
 namespace {
 
@@ -69,7 +71,19 @@ int lancer(const kaloma::Options& options) {
         kaloma::cheminUtf8(kaloma::dossierBaseEnregistrement()) /
         kaloma::cheminUtf8(kaloma::nettoyerNomDossier(configuration.nom_produit, kaloma::DOSSIER_PAR_DEFAUT));
     options_fenetre.a_la_fermeture = arreterServeur;
-    const kaloma::IssueFenetre issue = kaloma::executerFenetre(configuration, registre, options_fenetre);
+    // Fenêtre navigateur : demandée, ou celle du système quand il n'a pas de fenêtre native (Windows).
+    std::string navigateur = options.navigateur;
+    if (navigateur.empty()) {
+        const kaloma::NavigateurParDefaut defaut = kaloma::navigateurParDefaut();
+        if (!defaut.erreur.empty()) {
+            kaloma::montrerErreur(defaut.erreur);
+            return 1;
+        }
+        if (defaut.mode_navigateur) navigateur = defaut.chemin;
+    }
+    const kaloma::IssueFenetre issue =
+        navigateur.empty() ? kaloma::executerFenetre(configuration, registre, options_fenetre)
+                           : kaloma::executerFenetreNavigateur(configuration, registre, navigateur, options_fenetre);
     switch (issue.etat) {
         case kaloma::IssueFenetre::Etat::Terminee: return 0;
         case kaloma::IssueFenetre::Etat::DejaOuverte: std::cout << issue.message << '\n'; return 0;
@@ -84,7 +98,7 @@ int lancer(const kaloma::Options& options) {
 int main(int argc, char** argv) {
     const kaloma::Options options = kaloma::lireOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!options.erreur.empty()) {
-        std::cerr << options.erreur << "\nUsage : kaloma-ptme [--headless] [--automation]\n";
+        std::cerr << options.erreur << "\nUsage : kaloma-ptme [--headless] [--automation] [--navigateur <navigateur>]\n";
         return 2;
     }
     // Rien ne doit sortir de main par une exception.

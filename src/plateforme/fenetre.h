@@ -11,6 +11,12 @@
 
 namespace kaloma {
 
+// Second lancement : ce que dit l'instance qui s'arrête (fenêtre du système ou fenêtre navigateur).
+inline constexpr const char* MESSAGE_FENETRE_RAMENEE = "KALOMA PTME est déjà ouvert : sa fenêtre a été ramenée au premier plan.";
+inline constexpr const char* MESSAGE_FENETRE_DEJA_OUVERTE =
+    "KALOMA PTME est déjà ouvert sur ce poste. Utilisez la fenêtre déjà ouverte : "
+    "une seule fenêtre à la fois travaille sur les mêmes données.";
+
 struct OptionsFenetre {
     bool automatisation = false;         // accepte les sessions de WebKitWebDriver
     std::filesystem::path dossier_telechargements;  // où vont les téléchargements de la page

@@ -19,10 +19,6 @@ std::span<const FichierSource> entreesIcones();
 namespace {
 
 constexpr const char* NOM_APPLICATION_AUTOMATISATION = "kaloma-ptme";
-constexpr const char* MESSAGE_RAMENEE = "KALOMA PTME est déjà ouvert : sa fenêtre a été ramenée au premier plan.";
-constexpr const char* MESSAGE_DEJA_OUVERTE =
-    "KALOMA PTME est déjà ouvert sur ce poste. Utilisez la fenêtre déjà ouverte : "
-    "une seule fenêtre à la fois travaille sur les mêmes données.";
 
 struct Coquille {
     const ConfigurationApplication& configuration;
@@ -147,8 +143,8 @@ IssueFenetre executerFenetre(const ConfigurationApplication& configuration, cons
     InstanceUnique instance(dossier_donnees);
     switch (instance.acquerir()) {
         case InstanceUnique::Etat::Acquise: break;
-        case InstanceUnique::Etat::AutreRamenee: return {IssueFenetre::Etat::DejaOuverte, MESSAGE_RAMENEE};
-        case InstanceUnique::Etat::AutreOuverte: return {IssueFenetre::Etat::DejaOuverte, MESSAGE_DEJA_OUVERTE};
+        case InstanceUnique::Etat::AutreRamenee: return {IssueFenetre::Etat::DejaOuverte, MESSAGE_FENETRE_RAMENEE};
+        case InstanceUnique::Etat::AutreOuverte: return {IssueFenetre::Etat::DejaOuverte, MESSAGE_FENETRE_DEJA_OUVERTE};
         case InstanceUnique::Etat::Erreur: return {IssueFenetre::Etat::Echec, instance.erreur()};
     }
 

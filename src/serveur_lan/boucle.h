@@ -16,12 +16,12 @@ namespace kaloma {
 
 // Partagé par les boucles d'une même période de marche.
 struct ContexteBoucles {
-    ContexteBoucles(std::atomic<bool>& actif_, std::shared_ptr<const Routeur> routeur_, PoolCalcul& pool_,
+    ContexteBoucles(std::atomic<bool>& actif_, std::shared_ptr<const Aiguillage> routeur_, PoolCalcul& pool_,
                     std::size_t max_connexions_)
         : actif(actif_), routeur(std::move(routeur_)), pool(pool_), max_connexions(max_connexions_) {}
 
     std::atomic<bool>& actif;
-    std::shared_ptr<const Routeur> routeur;
+    std::shared_ptr<const Aiguillage> routeur;
     PoolCalcul& pool;
     const std::size_t max_connexions;
     std::atomic<std::size_t> ouvertes{0};

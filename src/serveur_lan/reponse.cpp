@@ -35,6 +35,7 @@ std::string_view raisonStatut(std::uint16_t statut) {
         case 405: return "Method Not Allowed";
         case 409: return "Conflict";
         case 429: return "Too Many Requests";
+        case 413: return "Content Too Large";
         default: return "Internal Server Error";
     }
 }

@@ -27,7 +27,19 @@ std::pair<std::string_view, std::string_view> deuxPremiersMots(std::string_view 
     return {mots[0], mots[1]};
 }
 
-void lireLigneEntete(std::string_view ligne, Requete& requete, std::uint64_t& longueur) {
+// Premier exemplaire gardé ; un second marque la requête.
+void garderUnique(std::string& champ, std::string_view valeur, bool& vu, bool& double_) {
+    if (vu) double_ = true;
+    else champ = std::string(valeur);
+    vu = true;
+}
+
+struct EntetesVus {
+    bool hote = false, origine = false, jeton_pont = false;
+};
+
+void lireLigneEntete(std::string_view ligne, Requete& requete, std::uint64_t& longueur, std::uint64_t plafond,
+                     EntetesVus& vus) {
     const auto deux_points = ligne.find(':');
     if (deux_points == std::string_view::npos) return;
     const std::string nom = minusculesAscii(rogner(ligne.substr(0, deux_points)));
@@ -36,13 +48,20 @@ void lireLigneEntete(std::string_view ligne, Requete& requete, std::uint64_t& lo
         // Seul un en-tête « Bearer » (jeton jamais vide, la valeur étant rognée) remplace le précédent.
         if (std::string jeton = lireJetonBearer(valeur); !jeton.empty()) requete.jeton = std::move(jeton);
     } else if (nom == "content-length") {
-        longueur = lireLongueurContenu(valeur);
+        longueur = lireLongueurContenu(valeur, plafond);
+        requete.corps_tronque = longueur == plafond && lireLongueurContenu(valeur, plafond + 1) > plafond;
+    } else if (nom == "host") {
+        garderUnique(requete.hote, valeur, vus.hote, requete.entete_double);
+    } else if (nom == "origin") {
+        garderUnique(requete.origine, valeur, vus.origine, requete.entete_double);
+    } else if (nom == "x-kaloma-jeton") {
+        garderUnique(requete.jeton_pont, valeur, vus.jeton_pont, requete.entete_double);
     }
 }
 
 }  // namespace
 
-std::uint64_t lireLongueurContenu(std::string_view valeur) {
+std::uint64_t lireLongueurContenu(std::string_view valeur, std::uint64_t plafond) {
     if (!valeur.empty() && valeur.front() == '+') valeur.remove_prefix(1);
     if (valeur.empty()) return 0;
     std::uint64_t n = 0;
@@ -52,7 +71,7 @@ std::uint64_t lireLongueurContenu(std::string_view valeur) {
         if (n > (std::numeric_limits<std::uint64_t>::max() - chiffre) / 10) return 0;
         n = n * 10 + chiffre;
     }
-    return n > TAILLE_MAX_CORPS ? TAILLE_MAX_CORPS : n;
+    return n > plafond ? plafond : n;
 }
 
 std::string lireJetonBearer(std::string_view valeur) {
@@ -60,7 +79,7 @@ std::string lireJetonBearer(std::string_view valeur) {
     return std::string(rogner(valeur.substr(7)));
 }
 
-EnteteAnalysee analyserEntete(std::string_view tampon) {
+EnteteAnalysee analyserEntete(std::string_view tampon, std::uint64_t taille_max_corps) {
     EnteteAnalysee resultat;
     const auto fin = tampon.find(FIN_ENTETE);
     if (fin == std::string_view::npos) {
@@ -86,12 +105,13 @@ EnteteAnalysee analyserEntete(std::string_view tampon) {
     requete.chemin = decoderUrl(cible.substr(0, interrogation));
     if (interrogation != std::string_view::npos) requete.requete = std::string(cible.substr(interrogation + 1));
 
+    EntetesVus vus;
     std::size_t position = fin_ligne == std::string_view::npos ? vue.size() : fin_ligne + 1;
     while (position < vue.size()) {
         const auto suivante = vue.find('\n', position);
         std::string_view ligne_entete = vue.substr(position, suivante == std::string_view::npos ? std::string_view::npos : suivante - position);
         if (ligne_entete.ends_with('\r')) ligne_entete.remove_suffix(1);
-        lireLigneEntete(ligne_entete, requete, resultat.longueur_corps);
+        lireLigneEntete(ligne_entete, requete, resultat.longueur_corps, taille_max_corps, vus);
         if (suivante == std::string_view::npos) break;
         position = suivante + 1;
     }

@@ -65,6 +65,12 @@ std::string marquerPage(std::string_view page) {
     return sortie;
 }
 
+std::uint64_t Aiguillage::tailleMaxCorps() const { return TAILLE_MAX_CORPS; }
+
+bool Routeur::surFilDeCalcul(const Requete& requete) const {
+    return requete.methode != "OPTIONS" && routeApi(requete.methode, requete.chemin).has_value();
+}
+
 Routeur::Routeur(FonctionRecherche chercher, GestionnaireApi api) : chercher_(std::move(chercher)), api_(std::move(api)) {}
 
 void Routeur::traiter(const Requete& requete, const Repondre& repondre) const {

@@ -6,6 +6,7 @@
 #include "reponse.h"
 #include "requete.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -23,17 +24,30 @@ using FonctionRecherche = std::function<std::optional<FichierTrouve>(std::string
 // Le gestionnaire d'API rend sa réponse par `repondre`, appelé exactement une fois (sur un fil de calcul).
 using GestionnaireApi = std::function<void(RouteApi, const Requete&, const Repondre&)>;
 
+// Ce que la boucle demande à une table de routage : le serveur du réseau local et le serveur de la page
+// de la fenêtre navigateur partagent la boucle, chacun avec ses routes.
+class Aiguillage {
+public:
+    virtual ~Aiguillage() = default;
+    // Vrai si la requête doit être traitée par un fil de calcul (elle peut attendre un verrou ou le disque).
+    virtual bool surFilDeCalcul(const Requete& requete) const = 0;
+    // Traite une requête lue et écrit exactement une réponse.
+    virtual void traiter(const Requete& requete, const Repondre& repondre) const = 0;
+    // Corps le plus long accepté ; au-delà, la requête arrive marquée `corps_tronque`.
+    virtual std::uint64_t tailleMaxCorps() const;
+};
+
 inline constexpr std::string_view MARQUEUR_COLLABORATEUR = R"(<meta name="kaloma-wifi-host" content="1" />)";
 
 // Ajoute le marqueur du mode collaborateur à la page.
 std::string marquerPage(std::string_view page);
 
-class Routeur {
+class Routeur : public Aiguillage {
 public:
     Routeur(FonctionRecherche chercher, GestionnaireApi api);
 
-    // Traite une requête lue et écrit exactement une réponse.
-    void traiter(const Requete& requete, const Repondre& repondre) const;
+    bool surFilDeCalcul(const Requete& requete) const override;
+    void traiter(const Requete& requete, const Repondre& repondre) const override;
     Reponse servirStatique(std::string_view chemin) const;
 
 private:

@@ -45,7 +45,7 @@ std::size_t ServeurLan::plafondConnexions() const {
     return contexte ? contexte->max_connexions : 0;
 }
 
-ResultatOuverture ServeurLan::ouvrirServeur(std::uint16_t portDemande, std::shared_ptr<const Routeur> routeur,
+ResultatOuverture ServeurLan::ouvrirServeur(std::uint16_t portDemande, std::shared_ptr<const Aiguillage> routeur,
                                             const std::function<void(const std::string&, std::uint16_t)>& publier) {
     std::lock_guard verrou(verrou_demarrage_);
     if (actif_.load()) return {IssueOuverture::DejaActif, {}};
@@ -70,11 +70,31 @@ ResultatOuverture ServeurLan::ouvrirServeur(std::uint16_t portDemande, std::shar
         return {IssueOuverture::Echec, "Configuration socket impossible : " + messageErreurSysteme(erreur)};
     }
     publier(trouverAdresseLocale(), port.port);
+    return demarrerBoucles(std::move(ecoute.socket), std::move(routeur));
+}
+
+ResultatOuverture ServeurLan::ouvrirServeurLocal(std::uint16_t port, std::shared_ptr<const Aiguillage> routeur) {
+    std::lock_guard verrou(verrou_demarrage_);
+    if (actif_.load()) return {IssueOuverture::DejaActif, {}};
+    for (auto& fil : boucles_) fil.join();
+    boucles_.clear();
+    ResultatEcoute ecoute = ouvrirEcouteTcp(port, true);
+    if (!ecoute.socket.valide()) {
+        return {IssueOuverture::Echec, "Impossible d'ouvrir le port 127.0.0.1:" + std::to_string(port) + " : " +
+                                           messageErreurSysteme(ecoute.erreur)};
+    }
+    if (const int erreur = rendreNonBloquant(ecoute.socket.fd()); erreur != 0) {
+        return {IssueOuverture::Echec, "Configuration socket impossible : " + messageErreurSysteme(erreur)};
+    }
+    return demarrerBoucles(std::move(ecoute.socket), std::move(routeur));
+}
+
+ResultatOuverture ServeurLan::demarrerBoucles(Descripteur ecoute, std::shared_ptr<const Aiguillage> routeur) {
     // La limite est relue à chaque démarrage : elle a pu changer depuis le lancement.
     auto contexte = std::make_shared<ContexteBoucles>(actif_, std::move(routeur), pool_,
                                                       plafondConnexionsPour(limiteDescripteurs()));
     std::atomic_store(&contexte_, contexte);
-    auto partagee = std::make_shared<Descripteur>(std::move(ecoute.socket));
+    auto partagee = std::make_shared<Descripteur>(std::move(ecoute));
     const std::size_t nombre = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, NB_MAX_BOUCLES);
     actif_.store(true);
     for (std::size_t i = 0; i < nombre; ++i) {

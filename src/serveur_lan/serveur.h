@@ -40,8 +40,10 @@ public:
     ServeurLan& operator=(const ServeurLan&) = delete;
 
     // `publier(ip, port)` est appelé (l'appelant y prend le verrou de l'état) avant que le drapeau passe à vrai.
-    ResultatOuverture ouvrirServeur(std::uint16_t portDemande, std::shared_ptr<const Routeur> routeur,
+    ResultatOuverture ouvrirServeur(std::uint16_t portDemande, std::shared_ptr<const Aiguillage> routeur,
                                     const std::function<void(const std::string&, std::uint16_t)>& publier);
+    // Écoute sur 127.0.0.1 et ce port exactement (aucun autre essayé) : la page de la fenêtre navigateur.
+    ResultatOuverture ouvrirServeurLocal(std::uint16_t port, std::shared_ptr<const Aiguillage> routeur);
 
     // Attend la fin des boucles après un arrêt (leurs connexions sont alors fermées).
     void attendreFinBoucle();
@@ -51,6 +53,9 @@ public:
     std::size_t plafondConnexions() const;
 
 private:
+    // Appelé sous verrou_demarrage_, l'écoute ouverte et non bloquante.
+    ResultatOuverture demarrerBoucles(Descripteur ecoute, std::shared_ptr<const Aiguillage> routeur);
+
     std::atomic<bool>& actif_;
     std::mutex verrou_demarrage_;  // deux démarrages simultanés n'ouvrent pas deux écoutes
     PoolCalcul pool_;

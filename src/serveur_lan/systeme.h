@@ -31,12 +31,12 @@ private:
 
 std::string messageErreurSysteme(int numero);
 
-// Socket TCP à l'écoute sur 0.0.0.0:port ; numéro d'erreur en cas d'échec.
+// Socket TCP à l'écoute sur 0.0.0.0:port (127.0.0.1:port si `boucle_locale`) ; numéro d'erreur en cas d'échec.
 struct ResultatEcoute {
     Descripteur socket;
     int erreur = 0;
 };
-ResultatEcoute ouvrirEcouteTcp(std::uint16_t port);
+ResultatEcoute ouvrirEcouteTcp(std::uint16_t port, bool boucle_locale = false);
 
 // Port local effectivement lié ; numéro d'erreur en cas d'échec.
 struct ResultatPort {

@@ -40,7 +40,7 @@ std::string messageErreurSysteme(int numero) {
     return texte;
 }
 
-ResultatEcoute ouvrirEcouteTcp(std::uint16_t port) {
+ResultatEcoute ouvrirEcouteTcp(std::uint16_t port, bool boucle_locale) {
     ResultatEcoute r;
     Descripteur s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!s.valide()) {
@@ -52,7 +52,7 @@ ResultatEcoute ouvrirEcouteTcp(std::uint16_t port) {
     ::setsockopt(s.fd(), SOL_SOCKET, SO_REUSEADDR, &un, sizeof un);
     sockaddr_in adresse{};
     adresse.sin_family = AF_INET;
-    adresse.sin_addr.s_addr = htonl(INADDR_ANY);
+    adresse.sin_addr.s_addr = htonl(boucle_locale ? INADDR_LOOPBACK : INADDR_ANY);
     adresse.sin_port = htons(port);
     if (::bind(s.fd(), reinterpret_cast<sockaddr*>(&adresse), sizeof adresse) != 0 ||
         ::listen(s.fd(), SOMAXCONN) != 0) {

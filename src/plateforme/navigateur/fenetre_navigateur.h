@@ -1,0 +1,38 @@
+#pragma once
+// Fenêtre navigateur : le client servi sur 127.0.0.1 par l'hôte, affiché par un navigateur en mode
+// application avec un profil à nous ; la page joint l'hôte par le pont des commandes.
+// L'hôte s'arrête quand ce navigateur se termine ou quand sa page est partie.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "configuration.h"
+#include "fenetre.h"
+#include "registre_commandes.h"
+
+namespace kaloma {
+
+// Port fixe pour toujours : la base du navigateur est liée à l'origine http://127.0.0.1:47800.
+inline constexpr std::uint16_t PORT_FENETRE_NAVIGATEUR = 47800;
+// Pour les tests seulement (lancements en parallèle) : un autre port, donc une autre base.
+inline constexpr const char* VARIABLE_PORT_FENETRE = "KALOMA_PORT_FENETRE";
+// Sans nouvelle de la page après sa fermeture, l'hôte s'arrête (un rechargement revient bien avant).
+inline constexpr std::chrono::seconds GRACE_PAGE_FERMEE{4};
+
+// Port de la page : la variable de test si elle est un port valide, sinon le port fixe.
+std::uint16_t portFenetreNavigateur(const char* valeur_variable);
+
+// Profil du navigateur : données locales/KALOMA/<identifiant>/profil-fenetre.
+std::filesystem::path dossierProfilFenetre(const std::filesystem::path& donnees_locales, const std::string& identifiant);
+
+// Arguments donnés au navigateur (l'exécutable non compris).
+std::vector<std::string> argumentsNavigateur(std::uint16_t port, const std::string& jeton,
+                                             const std::filesystem::path& profil, const ConfigurationApplication& configuration);
+
+IssueFenetre executerFenetreNavigateur(const ConfigurationApplication& configuration, const RegistreCommandes& registre,
+                                       const std::string& navigateur, const OptionsFenetre& options);
+
+}  // namespace kaloma

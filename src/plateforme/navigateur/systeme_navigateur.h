@@ -1,0 +1,70 @@
+#pragma once
+// Ce que la fenêtre navigateur demande au système, une fonction par fait (Linux et Windows ont chacun leur fichier).
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kaloma {
+
+// Le processus du navigateur lancé par l'hôte.
+class ProcessusNavigateur {
+public:
+    // Lance `executable` avec ces arguments (sans shell) ; `a_la_fin` est appelé sur un autre fil quand il se termine.
+    ProcessusNavigateur(const std::string& executable, const std::vector<std::string>& arguments,
+                        std::function<void()> a_la_fin);
+    ~ProcessusNavigateur();  // termine le navigateur s'il tourne encore
+    ProcessusNavigateur(const ProcessusNavigateur&) = delete;
+    ProcessusNavigateur& operator=(const ProcessusNavigateur&) = delete;
+
+    bool lance() const;
+    const std::string& erreur() const;  // texte français si le lancement a échoué
+    // Demande la fin, puis force après quelques secondes ; rend la main quand le processus est fini.
+    void terminer();
+    // Met la fenêtre de premier niveau du navigateur au premier plan ; faux si aucune trouvée.
+    bool ramenerFenetre();
+
+    struct Etat;
+
+private:
+    std::shared_ptr<Etat> etat_;
+};
+
+// Une seule instance de l'application sur les mêmes données (même canal que la fenêtre du système).
+class InstanceNavigateur {
+public:
+    enum class Etat { Acquise, AutreRamenee, AutreOuverte, Erreur };
+
+    explicit InstanceNavigateur(const std::filesystem::path& dossier_donnees);
+    ~InstanceNavigateur();
+    InstanceNavigateur(const InstanceNavigateur&) = delete;
+    InstanceNavigateur& operator=(const InstanceNavigateur&) = delete;
+
+    Etat acquerir();
+    const std::string& erreur() const;
+    // Première instance : `ramener` est appelé (sur un fil du canal) quand une autre demande à s'ouvrir.
+    void ecouter(std::function<void()> ramener);
+
+    struct Interne;
+
+private:
+    std::unique_ptr<Interne> interne_;
+};
+
+// Arrêt demandé par le système (signal, fin de session) : `arreter` est appelé sur un autre fil.
+void surArretDemande(std::function<void()> arreter);
+
+// Sans --navigateur : le navigateur à utiliser d'office, s'il y en a un pour ce système.
+struct NavigateurParDefaut {
+    bool mode_navigateur = false;  // faux : la fenêtre native du système
+    std::string chemin;            // exécutable trouvé
+    std::string erreur;            // texte français : rien trouvé, quoi installer
+};
+NavigateurParDefaut navigateurParDefaut();
+
+// Message d'erreur montré à l'utilisateur (boîte de message sous Windows, sortie d'erreur ailleurs).
+void montrerErreur(const std::string& message);
+
+}  // namespace kaloma
