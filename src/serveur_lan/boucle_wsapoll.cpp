@@ -232,12 +232,12 @@ private:
     }
 
     // Faux si la connexion doit être fermée sans réponse.
-    static bool avancerTete(Connexion& c, std::size_t avant) {
+    bool avancerTete(Connexion& c, std::size_t avant) const {
         const std::size_t depart = avant >= FIN_TETE.size() - 1 ? avant - (FIN_TETE.size() - 1) : 0;
         if (std::string_view(c.tampon).find(FIN_TETE, depart) == std::string_view::npos) {
             return c.tampon.size() <= TAILLE_MAX_ENTETE;
         }
-        c.entete = analyserEntete(c.tampon);
+        c.entete = analyserEntete(c.tampon, ctx_->routeur->tailleMaxCorps());
         if (c.entete.issue != IssueEntete::Complete) return false;
         c.phase = Phase::Corps;
         return true;
@@ -253,9 +253,9 @@ private:
         // Octets reçus au-delà de la requête : le client en envoie d'autres, à vider avant de fermer.
         c.octets_en_trop = c.tampon.size() > debut_corps + requete.corps.size();
         std::string().swap(c.tampon);
-        const Routeur& routeur = *ctx_->routeur;
+        const Aiguillage& routeur = *ctx_->routeur;
         try {
-            if (requete.methode != "OPTIONS" && routeApi(requete.methode, requete.chemin)) {
+            if (routeur.surFilDeCalcul(requete)) {
                 // Plus rien à lire pendant le calcul ; seule la fermeture par le client est surveillée.
                 attendre(c, 0);
                 ctx_->pool.soumettre([boite = boite_, id = it->first, routeur = ctx_->routeur, requete = std::move(requete)] {

@@ -68,7 +68,7 @@ void Descripteur::fermer() {
 
 std::string messageErreurSysteme(int numero) { return messageErreurWindows(static_cast<DWORD>(numero)); }
 
-ResultatEcoute ouvrirEcouteTcp(std::uint16_t port) {
+ResultatEcoute ouvrirEcouteTcp(std::uint16_t port, bool boucle_locale) {
     ResultatEcoute r;
     const SOCKET brute = nouvelleSocket(SOCK_STREAM, IPPROTO_TCP);
     if (brute == INVALID_SOCKET) {
@@ -82,7 +82,7 @@ ResultatEcoute ouvrirEcouteTcp(std::uint16_t port) {
     ::setsockopt(brute, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&un), sizeof un);
     sockaddr_in adresse{};
     adresse.sin_family = AF_INET;
-    adresse.sin_addr.s_addr = htonl(INADDR_ANY);
+    adresse.sin_addr.s_addr = htonl(boucle_locale ? INADDR_LOOPBACK : INADDR_ANY);
     adresse.sin_port = htons(port);
     if (::bind(brute, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse) != 0 || ::listen(brute, SOMAXCONN) != 0) {
         r.erreur = ::WSAGetLastError();

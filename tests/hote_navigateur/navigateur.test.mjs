@@ -154,6 +154,9 @@ try {
     await u.remplirChamp('quantite', '4');
     await u.remplirChamp('prix_unitaire', '2500');
     await u.remplirChamp('montant_verse', '0');
+    // Ni terme ni stade ne sont proposés d'office : la soignante les saisit.
+    await u.remplirChamp('terme_prevu', '18/12/2026');
+    await page.selectOption('#champ-stade_clinique', { label: 'Stade 2 — Modéré' });
     await u.cliquer('Enregistrer');
     await u.attendreTexte('Enregistrement créé avec succès.');
     await u.attendreContenu('.kaloma-espace-compteur', '1 élément');

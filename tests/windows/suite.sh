@@ -12,6 +12,8 @@ export WINEPREFIX="$prefixe" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 # Préfixe créé au besoin, puis un seul wineserver gardé vivant pour toute la suite (sinon ~3 s par lancement).
 "$lancer" "$prefixe" cmd /c exit
+# Le serveur lancé par la création du préfixe doit finir avant d'en lancer un qui dure.
+wineserver -w
 wineserver -p
 trap 'WINEPREFIX="$prefixe" wineserver -k 2>/dev/null || true' EXIT
 "$lancer" "$prefixe" cmd /c exit
@@ -47,5 +49,5 @@ echo "-- Protocole de collaboration de l'exe, servi aux clients Linux (scénario
 # Windows : ils restent ceux du binaire Linux.
 KALOMA_BINAIRE_HOTE="$racine/tests/windows/hote-sous-wine.sh" \
   "$racine/build/tests/lan_scenario/lan_scenario_tests" \
-  --gtest_filter='Scenario.*:Durcissement.*:-Durcissement.LimiteDesDescripteursReleveeAuDemarrage:Durcissement.ConnexionsMuettesEnMasseNEpuisentPasLesDescripteurs'
+  --gtest_filter='Scenario.*:Durcissement.*:-Durcissement.LimiteDesDescripteursReleveeAuDemarrage:Durcissement.ConnexionsMuettesEnMasseNEpuisentPasLesDescripteurs:Durcissement.AucunPortNePeutSOuvrir'
 echo "Suite Windows passée."

@@ -20,7 +20,9 @@ struct Poignee {
 
 }  // namespace
 
-std::string ecrireFichierEntier(const std::filesystem::path& chemin, std::string_view octets) {
+// Sous Windows, les fichiers qui gardent des secrets vivent dans le profil de l'utilisateur (données
+// locales), dont les droits hérités le réservent déjà à son propriétaire : `Lecteurs` n'y change rien.
+std::string ecrireFichierEntier(const std::filesystem::path& chemin, std::string_view octets, Lecteurs) {
     // Nom temporaire court dans le même dossier : le remplacement reste sur le même volume.
     const std::filesystem::path temporaire =
         chemin.parent_path() / (L".kaloma-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
