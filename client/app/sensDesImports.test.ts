@@ -30,6 +30,8 @@ function importsInterdits(): string[] {
       const texte = readFileSync(fichier, 'utf8');
       for (const m of texte.matchAll(/(?:from|import)\s*\(?\s*['"](\.{1,2}\/[^'"]+)['"]/g)) {
         const cible = couche(resolve(dirname(fichier), m[1]));
+        // package.json (la version) n'est d'aucune couche : toutes peuvent le lire.
+        if (cible === 'package.json') continue;
         if (!AUTORISES[source].includes(cible)) fautes.push(`${relative(racine, fichier)} → ${m[1]}`);
       }
     }
