@@ -66,6 +66,27 @@ async function importer(page: Page, chemin: string): Promise<string> {
   return (await ligneMessage(page).textContent()) ?? '';
 }
 
+/**
+ * Les fiches d'exemple ne passent jamais d'un poste à l'autre : le paquet du poste A est réécrit comme
+ * s'il portait des fiches saisies pour de vrai, pour éprouver ajouts, suppressions et conflits.
+ */
+async function commeFichesReelles(chemin: string): Promise<string> {
+  const paquet = JSON.parse(await readFile(chemin, 'utf8')) as { tables: Record<string, Record<string, unknown>[]> };
+  for (const fiches of Object.values(paquet.tables)) for (const f of fiches) f.est_exemple = false;
+  const reel = chemin.replace(/\.json$/, '-reel.json');
+  await writeFile(reel, JSON.stringify(paquet));
+  return reel;
+}
+
+/** Le paquet réduit à une fiche : chez A, les autres sont encore des exemples et le resteraient. */
+async function seulementLaFiche(chemin: string, id: string): Promise<string> {
+  const paquet = JSON.parse(await readFile(chemin, 'utf8')) as { tables: Record<string, { id: string }[]> };
+  for (const [table, fiches] of Object.entries(paquet.tables)) paquet.tables[table] = fiches.filter((f) => f.id === id);
+  const reduit = chemin.replace(/\.json$/, '-une-fiche.json');
+  await writeFile(reduit, JSON.stringify(paquet));
+  return reduit;
+}
+
 async function changerStatut(page: Page, code: string, statut: string): Promise<void> {
   await lignes(page).filter({ hasText: code }).getByRole('button', { name: 'Modifier' }).click();
   await champ(page, 'statut').selectOption(statut);
@@ -92,7 +113,9 @@ test('deux postes : paquets par fichiers, suppression propagée, conflit arbitr�
   expect(await ligneMessage(a).textContent()).toMatch(/^Paquet de synchronisation exporté \(incluant 0 suppression\(s\)\)\. Fichier « sync-ptm-\d+\.json » téléchargé\.$/);
   const contenu = JSON.parse(await readFile(p1, 'utf8'));
   expect(Object.keys(contenu)).toEqual(['version_format', 'appareil_emetteur', 'genere_le', 'tables', 'tombstones']);
-  expect(await importer(b, p1)).toBe('Synchronisation : 15 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.');
+  // Tel quel, le paquet d'exemples n'ajoute rien chez B.
+  expect(await importer(b, p1)).toBe('Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.');
+  expect(await importer(b, await commeFichesReelles(p1))).toBe('Synchronisation : 15 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.');
   // Un fichier qui n'est pas un paquet ne change rien.
   const faux = join(dossier, 'faux.json');
   await writeFile(faux, '{"tables": {"dossiers_meres_ptme": [{"id": 3}]}}');
@@ -111,7 +134,8 @@ test('deux postes : paquets par fichiers, suppression propagée, conflit arbitr�
   // A → B : la suppression passe, la fiche modifiée des deux côtés devient un conflit.
   const p2 = await exporter(a, 'p2.json');
   expect(await ligneMessage(a).textContent()).toContain('(incluant 1 suppression(s))');
-  expect(await importer(b, p2)).toBe('Synchronisation : 0 ajouté(s), 0 mis à jour, 1 supprimé(s), 1 conflit(s) à arbitrer.');
+  const p2Reel = await commeFichesReelles(p2);
+  expect(await importer(b, p2Reel)).toBe('Synchronisation : 0 ajouté(s), 0 mis à jour, 1 supprimé(s), 1 conflit(s) à arbitrer.');
   const dialogue = b.getByRole('dialog', { name: 'Conflit de synchronisation (1 restant)' });
   await dialogue.waitFor();
   expect(await dialogue.locator('.kaloma-conflit-module').textContent()).toBe(
@@ -131,7 +155,7 @@ test('deux postes : paquets par fichiers, suppression propagée, conflit arbitr�
   });
   await dialogue.waitFor({ state: 'detached' });
   await b.getByRole('button', { name: 'Importer paquet sync (.json)' }).waitFor();
-  expect(await importer(b, p2)).toBe('Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 1 conflit(s) à arbitrer.');
+  expect(await importer(b, p2Reel)).toBe('Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 1 conflit(s) à arbitrer.');
   await dialogue.waitFor();
 
   // B garde sa version : elle repart vers A avec une version au-dessus des deux.
@@ -143,9 +167,9 @@ test('deux postes : paquets par fichiers, suppression propagée, conflit arbitr�
   // Le message flottant couvre le bas de l'écran équipe, où sont les boutons des paquets : on le ferme.
   if (captures) await b.screenshot({ path: join(captures, 'equipe-apres-conflit.png') });
   await b.locator('.kaloma-conflit-message').getByRole('button', { name: 'Fermer' }).click();
-  expect(await importer(b, p2)).toBe('Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.');
+  expect(await importer(b, p2Reel)).toBe('Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.');
   const p3 = await exporter(b, 'p3.json');
-  expect(await importer(a, p3)).toBe('Synchronisation : 0 ajouté(s), 1 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.');
+  expect(await importer(a, await seulementLaFiche(p3, 'ex-module1-1'))).toBe('Synchronisation : 0 ajouté(s), 1 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.');
   await ouvrirDossiersMeres(a);
   expect(await lignes(a).filter({ hasText: code }).textContent()).toContain('À relancer');
   expect(await lignes(a).count()).toBe(2);
