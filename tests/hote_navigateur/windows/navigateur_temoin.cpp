@@ -1,5 +1,6 @@
 // « Navigateur » témoin des tests sous Wine : écrit ses arguments (UTF-8, un par ligne) dans
-// %KALOMA_TEMOIN%\arguments.txt, puis attend que le fichier %KALOMA_TEMOIN%\arret existe pour se terminer.
+// %KALOMA_TEMOIN%\arguments.txt, ajoute une ligne à %KALOMA_TEMOIN%\lancements.txt (un second lancement
+// se compte), puis attend que le fichier %KALOMA_TEMOIN%\arret existe pour se terminer.
 // L'hôte Windows le lance comme il lancerait Microsoft Edge ; le test ouvre l'adresse reçue dans Chromium.
 
 #include <windows.h>
@@ -29,12 +30,18 @@ int main() {
     for (int i = 1; i < nombre; ++i) contenu += utf8De(arguments[i]) + "\n";
     LocalFree(arguments);
 
-    // Écrit sous un autre nom puis renommé : le test ne lit jamais un fichier à moitié écrit.
     const std::wstring base(dossier);
+    HANDLE journal = CreateFileW((base + L"\\lancements.txt").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (journal == INVALID_HANDLE_VALUE) return 6;
+    DWORD ecrits = 0;
+    WriteFile(journal, "lancement\n", 10, &ecrits, nullptr);
+    CloseHandle(journal);
+
+    // Écrit sous un autre nom puis renommé : le test ne lit jamais un fichier à moitié écrit.
     const std::wstring provisoire = base + L"\\arguments.tmp";
     HANDLE fichier = CreateFileW(provisoire.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (fichier == INVALID_HANDLE_VALUE) return 4;
-    DWORD ecrits = 0;
     const BOOL ok = WriteFile(fichier, contenu.data(), static_cast<DWORD>(contenu.size()), &ecrits, nullptr);
     CloseHandle(fichier);
     if (!ok || !MoveFileExW(provisoire.c_str(), (base + L"\\arguments.txt").c_str(), MOVEFILE_REPLACE_EXISTING)) return 5;
