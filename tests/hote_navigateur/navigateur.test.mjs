@@ -4,13 +4,14 @@
 // avec les données gardées, et page fermée alors que le navigateur reste en vie.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parcours } from '../hote_fenetre/parcours.mjs';
 import { portLibre } from '../hote_fenetre/webdriver.mjs';
+import { PIN, attendre, ficheEtPdf, finDansLes, miseEnRoute, session, suiteEtapes, verifierArgumentsNavigateur } from './etapes.mjs';
 
 const ici = dirname(fileURLToPath(import.meta.url));
 const { chromium } = createRequire(resolve(ici, '../../client/package.json'))('playwright-core');
@@ -21,7 +22,6 @@ if (!process.env.DISPLAY) {
   process.exit(77);
 }
 
-const attendre = (ms) => new Promise((r) => setTimeout(r, ms));
 const racine = mkdtempSync(join(tmpdir(), 'kaloma-navigateur-'));
 const maison = join(racine, 'maison');
 const locales = join(racine, 'locales');
@@ -44,7 +44,6 @@ delete env.USERPROFILE;
 delete env.XDG_DATA_HOME;
 const profil = join(locales, 'KALOMA', 'com.kaloma.ptme', 'profil-fenetre');
 const documents = join(maison, 'Documents', 'KALOMA PTME');
-const PIN = '246810';
 
 /** Lance l'hôte en mode navigateur et se branche sur le Chromium qu'il a lancé. */
 async function demarrer(options = '') {
@@ -73,43 +72,8 @@ async function demarrer(options = '') {
   return { hote, navigateur, page, portDebogage };
 }
 
-/** La session attendue par les parcours (celle de WebDriver), sur une page de Playwright. */
-function session(page) {
-  return {
-    async script(corps, args = []) {
-      const h = await page.evaluateHandle(([c, a]) => new Function(c).apply(null, a), [corps, args]);
-      const e = h.asElement();
-      if (e) return e;
-      const v = await h.jsonValue();
-      await h.dispose();
-      return v;
-    },
-    cliquer: (e) => e.click(),
-    vider: (e) => e.fill(''),
-    saisir: (e, texte) => e.type(texte),
-  };
-}
-
-async function finDansLes(hote, ms) {
-  const fin = await Promise.race([hote.fin, attendre(ms).then(() => null)]);
-  assert.ok(fin, `l'hôte tourne encore après ${ms} ms`);
-  return fin;
-}
-
-let echecs = 0;
-let arret = false;
-async function etape(nom, corps) {
-  if (arret) return console.log(`—    ${nom} (non lancé : étape précédente en échec)`);
-  try {
-    await corps();
-    console.log(`ok   ${nom}`);
-  } catch (e) {
-    echecs++;
-    arret = true;
-    console.log(`ÉCHEC ${nom}\n${e.stack ?? e}`);
-  }
-}
-
+const suite = suiteEtapes();
+const { etape } = suite;
 let courant = null;
 try {
   courant = await demarrer();
@@ -119,9 +83,8 @@ try {
   await etape("le navigateur reçoit l'adresse à jeton, le profil à nous et la taille de la fenêtre", async () => {
     const args = readFileSync(lancements, 'utf8').trim().split('\n');
     assert.equal(args.filter((a) => a === '--- lancement').length, 1);
-    assert.match(args.find((a) => a.startsWith('--app=')), new RegExp(`^--app=${origine}/#jeton=[0-9a-f]{64}$`));
+    verifierArgumentsNavigateur(args, origine);
     assert.ok(args.includes(`--user-data-dir=${profil}`), args.join(' '));
-    for (const a of ['--no-first-run', '--no-default-browser-check', '--window-size=1200,800']) assert.ok(args.includes(a), a);
   });
 
   await etape("le jeton quitte aussitôt la barre d'adresse et reste pour l'onglet", async () => {
@@ -140,32 +103,13 @@ try {
   });
 
   await etape("mise en route du propriétaire jusqu'au tableau de bord", async () => {
-    await u.remplir('Identifiant du Propriétaire *', 'Directrice');
-    await u.remplir('Code PIN personnel (6 chiffres) *', PIN);
-    await u.cliquer('Créer le compte et démarrer');
-    await u.attendreTexte(/Tableau de bord — /);
+    await miseEnRoute(u);
   });
 
   await etape('une fiche créée puis son PDF enregistré dans Documents/KALOMA PTME par le pont', async () => {
-    await u.cliquerCss('.kaloma-acces-module');
-    await u.cliquer('Ajouter Dossier mère');
-    await u.remplirChamp('identifiant_anonymise', 'Patiente A.B. (25 ans)');
-    await u.remplirChamp('centre_suivi', 'CSI Maternité Talangaï');
-    await u.remplirChamp('quantite', '4');
-    await u.remplirChamp('prix_unitaire', '2500');
-    await u.remplirChamp('montant_verse', '0');
-    // Ni terme ni stade ne sont proposés d'office : la soignante les saisit.
-    await u.remplirChamp('terme_prevu', '18/12/2026');
-    await page.selectOption('#champ-stade_clinique', { label: 'Stade 2 — Modéré' });
-    await u.cliquer('Enregistrer');
-    await u.attendreTexte('Enregistrement créé avec succès.');
-    await u.attendreContenu('.kaloma-espace-compteur', '1 élément');
-    await u.cliquer('Ouvrir');
-    await u.cliquer('Exporter PDF');
-    const message = await u.attendreTexte(/Fichier enregistré dans : [^\n]*module1-portrait-\d+\.pdf/, 60_000);
-    assert.ok(message.includes(documents), message);
-    const pdf = readdirSync(documents).find((f) => /^module1-portrait-\d+\.pdf$/.test(f));
-    const texte = execFileSync('pdftotext', ['-raw', join(documents, pdf), '-'], { encoding: 'utf8' });
+    const chemin = await ficheEtPdf(u, page);
+    assert.ok(chemin.startsWith(documents), chemin);
+    const texte = execFileSync('pdftotext', ['-raw', chemin, '-'], { encoding: 'utf8' });
     assert.match(texte, /CSI Maternité Talangaï/);
   });
 
@@ -204,16 +148,16 @@ try {
     await assert.rejects(fetch(`http://127.0.0.1:${courant.portDebogage}/json/version`), 'le navigateur tourne encore');
   });
 } catch (e) {
-  echecs++;
+  suite.echecs++;
   console.log(`ÉCHEC ${e.stack ?? e}`);
 } finally {
   if (courant && courant.hote.exitCode === null) {
     courant.hote.kill('SIGTERM');
     await finDansLes(courant.hote, 20_000).catch(() => courant.hote.kill('SIGKILL'));
   }
-  if (echecs && existsSync(join(racine, 'chromium.log'))) {
+  if (suite.echecs && existsSync(join(racine, 'chromium.log'))) {
     console.log(`Fin du journal de Chromium :\n${readFileSync(join(racine, 'chromium.log'), 'utf8').split('\n').slice(-30).join('\n')}`);
   }
   rmSync(racine, { recursive: true, force: true });
 }
-process.exit(echecs ? 1 : 0);
+process.exit(suite.echecs ? 1 : 0);
