@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Suite Windows : tests GoogleTest de l'exe sous Wine (CTest), puis contrôles d'acceptation de l'exe :
-# console, enregistrement dans les Documents d'« Élodie », protocole de collaboration servi aux clients Linux.
+# console, enregistrement dans les Documents d'« Élodie », fenêtre navigateur menée par le Chromium de Debian,
+# protocole de collaboration servi aux clients Linux.
 # Suppose build-windows/ construit (scripts/construire-windows.sh) et build/ construit (scripts/construire.sh).
 set -euo pipefail
 racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -43,6 +44,9 @@ PY
 chemin_linux="$(winepath -u "$chemin_windows")"
 [ "$(cat "$chemin_linux")" = "Bonjour Élodie" ] || { echo "contenu inattendu dans $chemin_linux" >&2; exit 1; }
 echo "enregistré : $chemin_windows"
+
+echo "-- Fenêtre navigateur de l'exe : navigateur témoin, page menée par le Chromium de Debian"
+node "$racine/tests/hote_navigateur/windows/navigateur_wine.test.mjs"
 
 echo "-- Protocole de collaboration de l'exe, servi aux clients Linux (scénarios de build/)"
 # Les tests de limite de descripteurs (RLIMIT_NOFILE, prlimit sur le pid) n'ont pas d'équivalent sous
