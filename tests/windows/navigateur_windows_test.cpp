@@ -10,7 +10,6 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <random>
 #include <sstream>
 #include <thread>
 
@@ -44,8 +43,10 @@ protected:
     static constexpr const wchar_t* CLE_EDGE = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\msedge.exe";
 
     void SetUp() override {
-        std::random_device alea;
-        dossier_ = kaloma::dossierTemporaire() / kaloma::cheminUtf8("kaloma-é " + std::to_string(alea()));
+        // Propre au processus et au test : CTest lance les cas en parallèle, chacun dans son processus.
+        dossier_ = kaloma::dossierTemporaire() /
+                   kaloma::cheminUtf8("kaloma-é " + std::to_string(GetCurrentProcessId()) + " " +
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dossier_);
         for (const wchar_t* nom : {L"KALOMA_TEMOIN", L"ProgramFiles(x86)", L"ProgramFiles", L"LOCALAPPDATA"}) {
             sauvegarde_.emplace_back(nom, variable(nom));
@@ -59,16 +60,18 @@ protected:
         fs::remove_all(dossier_, ignoree);
     }
 
-    // Attend le fichier des arguments écrit par le témoin (écrit puis renommé : jamais à moitié).
+    // Attend les arguments notés par le témoin (un par ligne, chacun suivi d'un saut de ligne : les tests en
+    // donnent toujours au moins un ; un fichier vide ou pas encore lisible se relit).
     std::vector<std::string> argumentsRecus() {
         const fs::path fichier = dossier_ / "arguments.txt";
         const auto limite = std::chrono::steady_clock::now() + 60s;
-        while (!fs::exists(fichier)) {
+        std::string contenu;
+        while ((contenu = lire(fichier)).empty() || contenu.back() != '\n') {
             if (std::chrono::steady_clock::now() > limite) return {"(le témoin n'a rien écrit)"};
             std::this_thread::sleep_for(50ms);
         }
         std::vector<std::string> lignes;
-        std::istringstream flux(lire(fichier));
+        std::istringstream flux(contenu);
         for (std::string ligne; std::getline(flux, ligne);) lignes.push_back(ligne);
         return lignes;
     }
@@ -200,8 +203,7 @@ TEST_F(Navigateur, MicrosoftEdgeTrouveOuMessageFrancais) {
 }
 
 TEST(InstanceNavigateur, UnSecondLancementDemandeAuPremierDeRamenerSaFenetre) {
-    std::random_device alea;
-    const fs::path donnees = kaloma::dossierTemporaire() / ("com.kaloma.essai-" + std::to_string(alea()));
+    const fs::path donnees = kaloma::dossierTemporaire() / ("com.kaloma.essai-" + std::to_string(GetCurrentProcessId()));
     kaloma::InstanceNavigateur premiere(donnees);
     ASSERT_EQ(premiere.acquerir(), kaloma::InstanceNavigateur::Etat::Acquise) << premiere.erreur();
     {

@@ -52,7 +52,8 @@ async function demarrer(options) {
   hote.fin = new Promise((ok) => hote.once('exit', (code, signal) => ok({ code, signal })));
   const args = await attendreQue("les arguments du navigateur témoin", () => {
     if (hote.exitCode !== null) throw new Error(`l'hôte s'est arrêté au démarrage (code ${hote.exitCode})`);
-    return existsSync(join(racine, 'arguments.txt')) && readFileSync(join(racine, 'arguments.txt'), 'utf8').trim().split('\n');
+    const texte = existsSync(join(racine, 'arguments.txt')) ? readFileSync(join(racine, 'arguments.txt'), 'utf8') : '';
+    return texte.endsWith('\n') && texte.trim().split('\n');
   }, 120_000);
   return { hote, args };
 }
