@@ -2,7 +2,7 @@
 // arguments), puis le Chromium de Debian ouvre l'adresse reçue et mène la page contre l'hôte Windows :
 // mise en route, une fiche, un PDF enregistré par le pont dans les Documents d'« Élodie ». Puis les refus du
 // pont en requêtes brutes, un second lancement, la fin du navigateur qui arrête l'hôte, et Edge trouvé
-// par la clé App Paths du registre quand --navigateur manque.
+// par la clé App Paths du registre quand --navigateur manque, arrêté par l'hôte quand sa page se ferme.
 // Lancé par tests/windows/suite.sh (préfixe Wine et wineserver déjà prêts).
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
@@ -103,6 +103,7 @@ try {
     const chemin = await ficheEtPdf(u, page);
     assert.ok(chemin.toLowerCase().startsWith(DOCUMENTS), chemin);
     assert.equal(readFileSync(versLinux(chemin)).subarray(0, 5).toString('latin1'), '%PDF-');
+    if (process.env.KALOMA_CAPTURE) await page.screenshot({ path: process.env.KALOMA_CAPTURE });
   });
 
   await etape('sans le bon jeton, Host ou Origin : 403 et aucune commande exécutée', async () => {
@@ -146,13 +147,22 @@ try {
     await arreterTemoin(courant.hote);
   });
 
-  await etape('sans --navigateur, le navigateur de la clé App Paths (Edge) est lancé', async () => {
+  await etape("sans --navigateur, le navigateur de la clé App Paths (Edge) est lancé ; page fermée, l'hôte l'arrête", async () => {
+    await page.close({ runBeforeUnload: false });
     wine('reg', 'add', CLE_EDGE, '/ve', '/d', temoin, '/f');
     try {
       courant = await demarrer([]);
       verifierArgumentsNavigateur(courant.args, origine);
       assert.ok(courant.args.includes(`--user-data-dir=${PROFIL}`), courant.args.join('\n'));
-      await arreterTemoin(courant.hote);
+      // Comme Edge resté en fond : la page se ferme, le navigateur non ; l'hôte doit l'arrêter puis s'arrêter
+      // (il ne rend la main qu'une fois ce processus fini).
+      const autre = await navigateur.newPage();
+      await autre.goto(courant.args.find((a) => a.startsWith('--app=')).slice('--app='.length));
+      await autre.waitForFunction(() => typeof window.__KALOMA_INVOKE__ === 'function', null, { timeout: 60_000 });
+      await autre.close({ runBeforeUnload: false });
+      assert.deepEqual(await finDansLes(courant.hote, 60_000), { code: 0, signal: null });
+      assert.ok(!existsSync(join(racine, 'arret')));
+      await assert.rejects(fetch(`${origine}/`), 'la page est encore servie');
     } finally {
       wine('reg', 'delete', CLE_EDGE, '/f');
     }
