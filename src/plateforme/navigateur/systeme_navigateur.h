@@ -64,7 +64,7 @@ struct NavigateurParDefaut {
 };
 NavigateurParDefaut navigateurParDefaut();
 
-// Message d'erreur montré à l'utilisateur (boîte de message sous Windows, sortie d'erreur ailleurs).
+// Message d'erreur montré à l'utilisateur (boîte de message et sortie d'erreur sous Windows, sortie d'erreur ailleurs).
 void montrerErreur(const std::string& message);
 
 }  // namespace kaloma

@@ -298,6 +298,19 @@ NavigateurParDefaut navigateurParDefaut() {
 }
 
 void montrerErreur(const std::string& message) {
+    // Aussi sur la sortie d'erreur : lancé d'une console, ou quand la boîte ne peut pas s'ouvrir (pas de bureau),
+    // l'échec n'est jamais muet.
+    if (const HANDLE sortie = GetStdHandle(STD_ERROR_HANDLE); sortie != nullptr && sortie != INVALID_HANDLE_VALUE) {
+        DWORD mode = 0;
+        DWORD ecrits = 0;
+        if (GetConsoleMode(sortie, &mode)) {
+            const std::wstring large = largeDe(message + "\n");
+            WriteConsoleW(sortie, large.data(), static_cast<DWORD>(large.size()), &ecrits, nullptr);
+        } else {
+            const std::string ligne = message + "\n";
+            WriteFile(sortie, ligne.data(), static_cast<DWORD>(ligne.size()), &ecrits, nullptr);
+        }
+    }
     MessageBoxW(nullptr, largeDe(message).c_str(), L"KALOMA PTME", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 

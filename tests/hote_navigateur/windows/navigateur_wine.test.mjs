@@ -2,7 +2,8 @@
 // arguments), puis le Chromium de Debian ouvre l'adresse reçue et mène la page contre l'hôte Windows :
 // mise en route, une fiche, un PDF enregistré par le pont dans les Documents d'« Élodie ». Puis les refus du
 // pont en requêtes brutes, un second lancement, la fin du navigateur qui arrête l'hôte, et Edge trouvé
-// par la clé App Paths du registre quand --navigateur manque, arrêté par l'hôte quand sa page se ferme.
+// par la clé App Paths du registre quand --navigateur manque, arrêté par l'hôte quand sa page se ferme ;
+// sans Edge, le message français.
 // Lancé par tests/windows/suite.sh (préfixe Wine et wineserver déjà prêts).
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
@@ -166,6 +167,19 @@ try {
     } finally {
       wine('reg', 'delete', CLE_EDGE, '/f');
     }
+  });
+  await etape("sans Edge ni --navigateur : le message français, aucun navigateur, l'hôte s'arrête", async () => {
+    for (const f of ['arguments.txt', 'lancements.txt']) rmSync(join(racine, f), { force: true });
+    // Sans affichage, Wine ne peut pas ouvrir la boîte de message (rien n'attend un clic) : le message doit
+    // aussi sortir sur la sortie d'erreur, jamais un échec muet.
+    const sansAffichage = { ...env };
+    delete sansAffichage.DISPLAY;
+    delete sansAffichage.WAYLAND_DISPLAY;
+    const r = spawnSync(lancer, [prefixe, exe], { env: sansAffichage, encoding: 'utf8', timeout: 60_000 });
+    assert.equal(r.status, 1, r.stderr);
+    assert.match(r.stderr, /Microsoft Edge, introuvable sur ce poste[\s\S]*Installez Microsoft Edge/);
+    assert.equal(lancements(), 0);
+    await assert.rejects(fetch(`${origine}/`), 'une page est servie');
   });
 } catch (e) {
   suite.echecs++;
