@@ -28,6 +28,13 @@ namespace {
 
 constexpr const char* ERREUR_DEMARRAGE = "Erreur au démarrage de l'application KALOMA";
 
+// Sous Windows l'exe n'a pas de console : un échec de la fenêtre passe aussi par une boîte de message.
+// La console sans fenêtre (automatisation) n'ouvre jamais de boîte, qui la bloquerait.
+void signalerEchec(const kaloma::Options& options, const std::string& message) {
+    if (options.sans_fenetre) std::cerr << message << '\n';
+    else kaloma::montrerErreur(message);
+}
+
 int lancer(const kaloma::Options& options) {
     // Limite souple des fichiers ouverts montée à la limite dure : le serveur local en garde une part
     // en réserve pour les fichiers du bureau.
@@ -42,7 +49,7 @@ int lancer(const kaloma::Options& options) {
                                                           [&] { construite = kaloma::construireConfiguration(); });
     if (erreur.empty() && !construite.configuration) erreur = construite.erreur;
     if (!erreur.empty()) {
-        std::cerr << "Configuration de l'application KALOMA impossible : " << erreur << '\n';
+        signalerEchec(options, "Configuration de l'application KALOMA impossible : " + erreur);
         return 1;
     }
 
@@ -89,7 +96,7 @@ int lancer(const kaloma::Options& options) {
         case kaloma::IssueFenetre::Etat::DejaOuverte: std::cout << issue.message << '\n'; return 0;
         case kaloma::IssueFenetre::Etat::Echec: break;
     }
-    std::cerr << ERREUR_DEMARRAGE << " : " << issue.message << '\n';
+    signalerEchec(options, std::string(ERREUR_DEMARRAGE) + " : " + issue.message);
     return 1;
 }
 
@@ -105,9 +112,9 @@ int main(int argc, char** argv) {
     try {
         return lancer(options);
     } catch (const std::exception& e) {
-        std::cerr << ERREUR_DEMARRAGE << " : " << e.what() << '\n';
+        signalerEchec(options, std::string(ERREUR_DEMARRAGE) + " : " + e.what());
     } catch (...) {
-        std::cerr << ERREUR_DEMARRAGE << " : exception inconnue\n";
+        signalerEchec(options, std::string(ERREUR_DEMARRAGE) + " : exception inconnue");
     }
     return 1;
 }

@@ -22,6 +22,11 @@ trap 'WINEPREFIX="$prefixe" wineserver -k 2>/dev/null || true' EXIT
 echo "-- Tests GoogleTest sous Wine"
 (cd "$dossier" && ctest --output-on-failure --timeout 300 -j2)
 
+echo "-- Programme fenêtré : pas de console noire derrière la fenêtre au double-clic"
+entetes_pe="$(x86_64-w64-mingw32-objdump -p "$dossier/kaloma-ptme.exe")"
+grep -qE '^Subsystem[[:space:]]+0+2[[:space:]]+\(Windows GUI\)' <<<"$entetes_pe" \
+  || { echo "kaloma-ptme.exe n'est pas un programme fenêtré (une console s'ouvrirait)" >&2; exit 1; }
+
 echo "-- Console de l'exe et enregistrement dans les Documents d'Élodie"
 sortie="$(printf '%s\n' \
   '{"commande":"inconnue","arguments":{}}' \
