@@ -15,7 +15,8 @@ export function useSauvegardeAuto(sessionOuverte: boolean, structure: Structure 
   useEffect(() => {
     if (!sessionOuverte || !structureCourante.current) return;
     let vivant = true;
-    let aSauvegarder = false;
+    // Tant que la base n'a pas répondu, on suppose des changements : mieux vaut une question de trop qu'une perte.
+    let aSauvegarder = true;
     let arreterSuivi: () => void = () => undefined;
     const s = structureCourante.current;
     void chargerLancement()
