@@ -3,6 +3,8 @@
 // 10 000 fiches (2 000 par module, ~600 octets chacune) : export puis restauration par le vrai code,
 // fichier remis par le téléchargement de la page. Mesures : durée hors dérivation de clé, dérivation,
 // pic du tas JS observé (après un ramassage forcé au départ de chaque mesure), plus longue tâche bloquante de la page, taille du fichier.
+// La restauration est mesurée deux fois : sur la base qui contient déjà les fiches, puis sur une base vide (poste neuf) ;
+// « écriture » = de la fin du déchiffrement à la fin de la transaction.
 // Usage : node bench/client/sauvegarde.mjs [passages=3] [format=1|2]   (médianes ; passages indépendants ;
 // format 2 = fichier compact, JSON compressé en gzip puis chiffré)
 import { createRequire } from 'node:module';
@@ -138,42 +140,54 @@ async function unPassage() {
     const taille = (await stat(cheminFichier)).size;
 
     // Le fichier choisi comme dans l'écran (sélecteur de fichier, puis File.text() dans la mesure), page neuve.
-    await page.reload();
-    await page.waitForSelector('body[data-pret="1"]', { state: 'attached' });
-    await page.evaluate(() => {
-      const choix = document.createElement('input');
-      choix.type = 'file';
-      choix.id = 'choix';
-      document.body.appendChild(choix);
-    });
-    await page.setInputFiles('#choix', cheminFichier);
-    await installerSondes();
-    const restaurationMesure = await page.evaluate(async () => {
-      const { restaurerSauvegarde } = window.kalomaBanc;
-      const s = window.sondes;
-      const marques = {};
-      const echantillon = () => (s.pic = Math.max(s.pic, performance.memory.usedJSHeapSize));
-      const t0 = performance.now();
-      const tas = [`depart:${Math.round(performance.memory.usedJSHeapSize / 1048576)}`];
-      const r = await restaurerSauvegarde({
-        texte: document.getElementById('choix').files[0],
-        phrase: 'phrase de banc 2026',
-        utilisateur: 'banc',
-        suivi: (e) => {
-          echantillon();
-          tas.push(`${e}:${Math.round(performance.memory.usedJSHeapSize / 1048576)}`);
-          if (!marques[e]) marques[e] = performance.now();
-          else marques[`${e}2`] = performance.now();
-        },
+    const mesurerRestauration = async () => {
+      await page.reload();
+      await page.waitForSelector('body[data-pret="1"]', { state: 'attached' });
+      await page.evaluate(() => {
+        const choix = document.createElement('input');
+        choix.type = 'file';
+        choix.id = 'choix';
+        document.body.appendChild(choix);
       });
-      const total = performance.now() - t0;
-      echantillon();
-      clearInterval(s.minuteur);
-      tas.push(`fin:${Math.round(performance.memory.usedJSHeapSize / 1048576)}`);
-      return { r, total, derivation: marques.dechiffrement2 - marques.derivation, pic: s.pic, tacheMax: s.tacheMax, tas: tas.join(' ') };
+      await page.setInputFiles('#choix', cheminFichier);
+      await installerSondes();
+      const m = await page.evaluate(async () => {
+        const { restaurerSauvegarde } = window.kalomaBanc;
+        const s = window.sondes;
+        const marques = {};
+        const echantillon = () => (s.pic = Math.max(s.pic, performance.memory.usedJSHeapSize));
+        const t0 = performance.now();
+        const tas = [`depart:${Math.round(performance.memory.usedJSHeapSize / 1048576)}`];
+        const r = await restaurerSauvegarde({
+          texte: document.getElementById('choix').files[0],
+          phrase: 'phrase de banc 2026',
+          utilisateur: 'banc',
+          suivi: (e) => {
+            echantillon();
+            tas.push(`${e}:${Math.round(performance.memory.usedJSHeapSize / 1048576)}`);
+            if (!marques[e]) marques[e] = performance.now();
+            else marques[`${e}2`] = performance.now();
+          },
+        });
+        const fin = performance.now();
+        const total = fin - t0;
+        echantillon();
+        clearInterval(s.minuteur);
+        tas.push(`fin:${Math.round(performance.memory.usedJSHeapSize / 1048576)}`);
+        return { r, total, derivation: marques.dechiffrement2 - marques.derivation, ecriture: fin - marques.restauration, pic: s.pic, tacheMax: s.tacheMax, tas: tas.join(' ') };
+      });
+      if (!m.r.fini || m.r.lignes !== 10000) throw new Error(JSON.stringify(m.r));
+      return m;
+    };
+    // Sur la base qui contient déjà ces fiches (même poste), puis sur une base vide (poste neuf).
+    const restaurationMesure = await mesurerRestauration();
+    await page.evaluate(async () => {
+      const { db } = window.kalomaBanc;
+      await db.transaction('rw', db.tables, () => Promise.all(db.tables.map((t) => t.clear())));
     });
-    if (!restaurationMesure.r.fini || restaurationMesure.r.lignes !== 10000) throw new Error(JSON.stringify(restaurationMesure.r));
-    return { exportMesure, restaurationMesure, taille };
+    const restaurationVideMesure = await mesurerRestauration();
+    if ((await page.evaluate(() => window.kalomaBanc.db.fiches('dossiers_meres_ptme').count())) !== 2000) throw new Error('base vide mal restaurée');
+    return { exportMesure, restaurationMesure, restaurationVideMesure, taille };
   } finally {
     await contexte.close();
     await rm(profil, { recursive: true, force: true });
@@ -200,11 +214,17 @@ try {
     restauration_total_ms: ms(mediane(passages.map((p) => p.restaurationMesure.total))),
     restauration_pic_tas_Mo: Mo(Math.max(...passages.map((p) => p.restaurationMesure.pic))),
     restauration_plus_longue_tache_ms: ms(Math.max(...passages.map((p) => p.restaurationMesure.tacheMax))),
+    restauration_ecriture_ms: ms(mediane(passages.map((p) => p.restaurationMesure.ecriture))),
+    restauration_base_vide_total_ms: ms(mediane(passages.map((p) => p.restaurationVideMesure.total))),
+    restauration_base_vide_ecriture_ms: ms(mediane(passages.map((p) => p.restaurationVideMesure.ecriture))),
+    restauration_base_vide_pic_tas_Mo: Mo(Math.max(...passages.map((p) => p.restaurationVideMesure.pic))),
     detail: passages.map((p) => ({
       export_ms: ms(p.exportMesure.total),
       export_derivation_ms: ms(p.exportMesure.derivation),
       restauration_ms: ms(p.restaurationMesure.total),
       restauration_derivation_ms: ms(p.restaurationMesure.derivation),
+      restauration_ecriture_ms: ms(p.restaurationMesure.ecriture),
+      restauration_base_vide_ms: ms(p.restaurationVideMesure.total),
       restauration_tas_par_etape_Mo: p.restaurationMesure.tas,
     })),
   };
@@ -213,14 +233,16 @@ try {
     ? resume.taille_fichier_Mo < 8 &&
       resume.export_total_ms < 3000 &&
       resume.restauration_total_ms < 3000 &&
+      resume.restauration_base_vide_total_ms < 3000 &&
       resume.export_pic_tas_Mo < 150 &&
-      resume.restauration_pic_tas_Mo < 150
+      resume.restauration_pic_tas_Mo < 150 &&
+      resume.restauration_base_vide_pic_tas_Mo < 150
     : resume.export_hors_derivation_ms < 5000 &&
       resume.restauration_hors_derivation_ms < 5000 &&
       resume.export_pic_tas_Mo < 400 &&
       resume.restauration_pic_tas_Mo < 400;
   const objectifs = COMPACT
-    ? 'fichier < 8 Mo, export et restauration < 3 s dérivation comprise, tas < 150 Mo'
+    ? 'fichier < 8 Mo, export et restauration (base remplie ou vide) < 3 s dérivation comprise, tas < 150 Mo'
     : 'export et restauration < 5 s hors dérivation, tas < 400 Mo';
   console.log(ok ? `Objectifs tenus : ${objectifs}.` : `Objectif manqué (${objectifs}).`);
 } finally {

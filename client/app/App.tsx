@@ -37,7 +37,7 @@ export const RAISON_VERROU_MANUEL = 'Session verrouillée manuellement.';
 const moduleDemarrage = import('./demarrage');
 const chargerDemarrage = () => moduleDemarrage;
 const RappelSauvegarde = lazy(() => import('../comptes/sauvegarde/RappelSauvegarde').then((m) => ({ default: m.RappelSauvegarde })));
-const DialogueExport = lazy(() => import('../comptes/sauvegarde/RappelSauvegarde').then((m) => ({ default: m.DialogueExport })));
+const SauvegardeAvantQuitter = lazy(() => import('../comptes/sauvegarde/RappelSauvegarde').then((m) => ({ default: m.SauvegardeAvantQuitter })));
 const EcranInitialisation = lazy(() => import('../comptes/EcranInitialisation').then((m) => ({ default: m.EcranInitialisation })));
 
 export function App() {
@@ -244,7 +244,7 @@ export function App() {
           />
           {avantQuitter.questionOuverte && (
             <Suspense fallback={null}>
-              <DialogueExport structure={structure} fermer={avantQuitter.fermerQuestion} />
+              <SauvegardeAvantQuitter structure={structure} fermer={avantQuitter.fermerQuestion} />
             </Suspense>
           )}
         </>

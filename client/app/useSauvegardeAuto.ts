@@ -2,12 +2,9 @@
 // de la fenêtre quand des données ont changé depuis la dernière sauvegarde (posée une seule fois).
 import { useEffect, useRef, useState } from 'react';
 import type { Structure } from '../coeur/structure';
-import { EVENEMENT_SAUVEGARDE } from '../comptes/sauvegarde/evenement';
 import { typeHote } from '../coeur/hote/detection';
 
 const chargerLancement = () => import('../comptes/sauvegarde/lancement');
-/** Relecture de l'état « à sauvegarder » pour la question de fermeture (le gestionnaire doit répondre sans attendre). */
-const INTERVALLE_RELECTURE_MS = 60_000;
 
 export function useSauvegardeAuto(sessionOuverte: boolean, structure: Structure | null): { questionOuverte: boolean; fermerQuestion(): void } {
   const [questionOuverte, setQuestion] = useState(false);
@@ -18,22 +15,20 @@ export function useSauvegardeAuto(sessionOuverte: boolean, structure: Structure 
   useEffect(() => {
     if (!sessionOuverte || !structureCourante.current) return;
     let vivant = true;
-    let aSauvegarder = false;
-    const relire = () =>
-      chargerLancement()
-        .then((m) => m.changementsNonSauvegardes())
-        .then(
-          (v) => {
-            aSauvegarder = v;
-          },
-          () => undefined,
-        );
+    // Tant que la base n'a pas répondu, on suppose des changements : mieux vaut une question de trop qu'une perte.
+    let aSauvegarder = true;
+    let arreterSuivi: () => void = () => undefined;
     const s = structureCourante.current;
     void chargerLancement()
-      .then((m) => (vivant ? m.aLOuvertureDeSession(s) : undefined))
-      .catch(() => undefined)
-      .then(relire);
-    const minuterie = setInterval(() => void relire(), INTERVALLE_RELECTURE_MS);
+      .then(async (m) => {
+        if (!vivant) return;
+        // Suivi immédiat : une fiche enregistrée juste avant la fermeture compte déjà.
+        arreterSuivi = m.suivreChangementsNonSauvegardes((v) => {
+          aSauvegarder = v;
+        });
+        await m.aLOuvertureDeSession(s);
+      })
+      .catch(() => undefined);
     // Fenêtre de bureau seulement (un onglet se recharge sans question) ; jamais sous pilotage automatique,
     // où la question bloquerait les rechargements commandés.
     const questionPossible = typeHote() === 'bureau' && !navigator.webdriver;
@@ -46,12 +41,10 @@ export function useSauvegardeAuto(sessionOuverte: boolean, structure: Structure 
       setTimeout(() => vivant && setQuestion(true), 0);
     };
     window.addEventListener('beforeunload', avantFermeture);
-    window.addEventListener(EVENEMENT_SAUVEGARDE, relire);
     return () => {
       vivant = false;
-      clearInterval(minuterie);
+      arreterSuivi();
       window.removeEventListener('beforeunload', avantFermeture);
-      window.removeEventListener(EVENEMENT_SAUVEGARDE, relire);
     };
   }, [sessionOuverte]);
 

@@ -19,6 +19,8 @@ std::span<const FichierSource> entreesIcones();
 namespace {
 
 constexpr const char* NOM_APPLICATION_AUTOMATISATION = "kaloma-ptme";
+// Rôle de la fenêtre de la question avant de quitter (les tests la trouvent par lui).
+constexpr const char* ROLE_QUESTION_FERMETURE = "question-fermeture";
 
 struct Coquille {
     const ConfigurationApplication& configuration;
@@ -86,7 +88,10 @@ gboolean dialogueScript(WebKitWebView*, WebKitScriptDialog* dialogue, gpointer d
                                               GTK_BUTTONS_NONE, "Sauvegarder avant de quitter ?");
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(boite), "%s",
                                              "Des fiches ont changé depuis la dernière sauvegarde.");
-    gtk_dialog_add_buttons(GTK_DIALOG(boite), "Quitter sans sauvegarder", GTK_RESPONSE_REJECT, "Sauvegarder",
+    gtk_window_set_title(GTK_WINDOW(boite), coquille->configuration.titre.c_str());
+    gtk_window_set_role(GTK_WINDOW(boite), ROLE_QUESTION_FERMETURE);
+    // Raccourcis Alt+Q et Alt+S ; Entrée choisit « Sauvegarder ».
+    gtk_dialog_add_buttons(GTK_DIALOG(boite), "_Quitter sans sauvegarder", GTK_RESPONSE_REJECT, "_Sauvegarder",
                            GTK_RESPONSE_ACCEPT, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(boite), GTK_RESPONSE_ACCEPT);
     const gint reponse = gtk_dialog_run(GTK_DIALOG(boite));

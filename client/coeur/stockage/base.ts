@@ -1,4 +1,4 @@
-import Dexie, { type Table } from 'dexie';
+import Dexie, { liveQuery, type Table } from 'dexie';
 import { APP } from '../socle/constantes';
 import { catalogue } from '../catalogue/modules';
 import type { DefinitionModule } from '../catalogue/types';
@@ -55,4 +55,13 @@ export const db = new BaseKaloma();
 export async function ouvrirBase(): Promise<BaseKaloma> {
   if (!db.isOpen()) await db.open();
   return db;
+}
+
+/**
+ * Donne le résultat de la requête, puis de nouveau après chaque écriture (de cette page ou d'une autre du poste)
+ * qui touche ce qu'elle a lu. Rend la fonction qui arrête l'observation.
+ */
+export function observerRequete<T>(requete: () => Promise<T>, rappel: (valeur: T) => void): () => void {
+  const abonnement = liveQuery(requete).subscribe({ next: rappel, error: () => undefined });
+  return () => abonnement.unsubscribe();
 }

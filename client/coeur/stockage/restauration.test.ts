@@ -2,7 +2,7 @@ import 'fake-indexeddb/auto';
 import { beforeEach, describe, expect, test } from 'vitest';
 import { db } from './base';
 import { enregistrerFiche } from './fiches';
-import { restaurerTables } from './restauration';
+import { identiques, restaurerTables } from './restauration';
 import { lireStructure } from '../structure/lireStructure';
 import { baseNeuve, journalOrdonne } from './outilsTest';
 import type { FicheModule } from './types';
@@ -98,5 +98,49 @@ describe('restaurerTables', () => {
     expect(await db.fiches('observance_visites_communaute').toArray()).toEqual(avant.obs);
     expect(await journalOrdonne()).toEqual(avant.journal);
     expect((await lireStructure()).nomOrganisme).toBe('CSI Bacongo');
+  });
+
+  test('base déjà remplie : la table devient exactement la sauvegarde, seules les lignes absentes ou différentes sont écrites', async () => {
+    const table = 'depistage_pcr_nourrisson';
+    const modifiee = { ...ligne('modifiee'), statut: 'Perdue de vue' };
+    const dateObjet = { ...ligne('date'), modifie_le: new Date('2025-02-01T00:00:00.000Z') };
+    const { statut, ...reste } = ligne('ordre');
+    const ordre = { statut, ...reste };
+    await db.fiches(table).bulkPut([ligne('garde'), ligne('double'), modifiee, ligne('en-trop'), dateObjet as unknown as FicheModule, ordre]);
+    const ecrites: string[] = [];
+    const creation = (_cle: unknown, f: FicheModule) => void ecrites.push(f.id);
+    const maj = (_m: unknown, cle: unknown) => void ecrites.push(String(cle));
+    db.fiches(table).hook('creating', creation);
+    db.fiches(table).hook('updating', maj);
+    try {
+      const r = await restaurerTables(
+        { [table]: [ligne('garde'), { ...ligne('double'), statut: 'premier' }, ligne('modifiee'), ligne('date'), ligne('ordre'), ligne('nouvelle'), ligne('double')] },
+        'u',
+      );
+      expect(r.lignesRestaurees).toBe(7);
+    } finally {
+      db.fiches(table).hook('creating').unsubscribe(creation);
+      db.fiches(table).hook('updating').unsubscribe(maj);
+    }
+    const tri = (l: FicheModule[]) => [...l].sort((a, b) => a.id.localeCompare(b.id));
+    expect(tri(await db.fiches(table).toArray())).toEqual(tri(['garde', 'double', 'modifiee', 'date', 'ordre', 'nouvelle'].map(ligne)));
+    // « double » : la seconde occurrence, celle qui compte, est déjà en base.
+    expect(ecrites.sort()).toEqual(['date', 'modifiee', 'nouvelle', 'ordre']);
+  });
+});
+
+describe('identiques', () => {
+  test.each([
+    [{ a: 1, b: [1, { c: null }] }, { a: 1, b: [1, { c: null }] }, true],
+    [{ a: 1, b: 2 }, { b: 2, a: 1 }, false],
+    [{ a: 1 }, { a: 1, b: undefined }, false],
+    [{ a: '2025-01-01T00:00:00.000Z' }, { a: new Date('2025-01-01T00:00:00.000Z') }, false],
+    [{ a: [1, 2] }, { a: { 0: 1, 1: 2 } }, false],
+    [{ a: 0 }, { a: -0 }, false],
+    [{ a: '1' }, { a: 1 }, false],
+    [undefined, { a: 1 }, false],
+  ])('cas %#', (a, b, attendu) => {
+    expect(identiques(a, b)).toBe(attendu);
+    expect(identiques(b, a)).toBe(attendu);
   });
 });

@@ -81,3 +81,17 @@ export function DialogueExport({ structure, fermer }: { structure: Structure; fe
     />
   );
 }
+
+/** Question avant de quitter : le dialogue d'export, puis son message, flottant jusqu'à ce qu'on le ferme. */
+export function SauvegardeAvantQuitter({ structure, fermer }: { structure: Structure; fermer(): void }) {
+  const [message, setMessage] = useState<string | null>(null);
+  if (message === null) return <DialogueExport structure={structure} fermer={(m) => (m ? setMessage(m) : fermer())} />;
+  return (
+    <div className="kaloma-alert-info kaloma-sauvegarde-message" role="status">
+      <span>{message}</span>
+      <button type="button" className="kaloma-btn" onClick={fermer}>
+        Fermer
+      </button>
+    </div>
+  );
+}

@@ -1,4 +1,5 @@
 // Ce que la coquille lance à l'ouverture d'une session sur le poste du propriétaire.
+import { observerRequete } from '../../coeur/stockage/base';
 import type { Structure } from '../../coeur/structure';
 import { sauvegarderAutomatiquement } from './automatique';
 import { donneesModifieesDepuis, lireEtatSauvegardes } from './etat';
@@ -15,4 +16,9 @@ export async function aLOuvertureDeSession(structure: Structure): Promise<void> 
 /** Des données ont changé depuis la dernière sauvegarde, quelle qu'elle soit. */
 export async function changementsNonSauvegardes(): Promise<boolean> {
   return donneesModifieesDepuis((await lireEtatSauvegardes()).derniere);
+}
+
+/** Suit « des données ont changé depuis la dernière sauvegarde » : rappelé à chaque écriture du journal ou de l'état. */
+export function suivreChangementsNonSauvegardes(rappel: (aSauvegarder: boolean) => void): () => void {
+  return observerRequete(changementsNonSauvegardes, rappel);
 }

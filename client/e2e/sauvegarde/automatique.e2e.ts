@@ -30,10 +30,13 @@ afterAll(async () => {
 });
 
 const PHRASE = 'Clé du CSI de Ouenzé';
+/** Horloge de la page fixée : la date affichée et celle du nom de fichier ne dépendent pas du jour du test. */
+const INSTANT_FIXE = new Date(2026, 5, 15, 10, 0, 0);
 
 async function sessionBranchee(): Promise<Page> {
   const session = await ouvrirNavigateur();
   sessions.push(session);
+  await session.page.clock.install({ time: INSTANT_FIXE });
   await hote.brancher(session.page);
   await initialiserProprietaire(session.page, serveur.url);
   return session.page;
@@ -90,12 +93,11 @@ test('activée dans un dossier, écrite au déverrouillage, restaurée sur un pr
   // Premier déverrouillage du jour avec des fiches changées : le fichier est écrit, relu, et l'accueil le dit.
   await page.getByRole('button', { name: 'Verrouiller la session' }).click();
   await deverrouiller(page, '123456');
-  const aujourdhui = new Date().toLocaleDateString('fr-FR');
-  await page.getByText(`Dernière sauvegarde : ${aujourdhui} (0 jour)`).waitFor();
+  await page.getByText('Dernière sauvegarde : 15/06/2026 (0 jour)').waitFor();
   await page.screenshot({ path: join(process.env.KALOMA_CAPTURES ?? dossier, 'accueil.png') });
   const noms = (await readdir(cible)).filter((n) => n.endsWith('.kaloma.json'));
   expect(noms).toHaveLength(1);
-  expect(noms[0]).toMatch(/^ptm-sauvegarde-auto-\d{8}-\d{6}\.kaloma\.json$/);
+  expect(noms[0]).toMatch(/^ptm-sauvegarde-auto-20260615-\d{6}\.kaloma\.json$/);
   const texte = await readFile(join(cible, noms[0]), 'utf8');
   expect(JSON.parse(dechiffrerCompactAvecNode(texte, PHRASE)).application).toBe('com.kaloma.ptme');
   const avant = await fichesBrutes(page);
