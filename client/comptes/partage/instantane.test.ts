@@ -1,5 +1,5 @@
 import 'fake-indexeddb/auto';
-import { beforeEach, describe, expect, test } from 'vitest';
+import { beforeEach, describe, expect, test, vi } from 'vitest';
 import { catalogue } from '../../coeur/catalogue';
 import { db } from '../../coeur/stockage/base';
 import { enregistrerFiche, supprimerFiches } from '../../coeur/stockage/fiches';
@@ -77,6 +77,30 @@ describe('MiroirInstantane', () => {
       expect(miroir.nombres()[T]).toBe(1);
       expect(precedent).not.toContain('"id":"f"');
     } finally {
+      miroir.fermer();
+    }
+  });
+
+  test('une fiche écrite est relue seule : la table entière ne l’est pas, même à plusieurs écritures entre deux lectures', async () => {
+    const lot = Array.from({ length: 120 }, (_, n) => ({ id: `k-${String(n).padStart(3, '0')}`, op_uuid: `o${n}`, version_enregistrement: 1, cree_le: 'x', modifie_le: 'x', est_exemple: false, est_formation: false }));
+    await db.fiches(T).bulkPut(lot);
+    const miroir = new MiroirInstantane();
+    const lectures = vi.spyOn(Object.getPrototypeOf(db.fiches(T)), 'toArray');
+    try {
+      await miroir.construire(memoire);
+      const completes = lectures.mock.calls.length;
+      // Plusieurs clés dans l'arbre de plages signalé : gauche, droite et milieu de l'ordre des clés.
+      await enregistrerFiche(T, { id: 'k-060', code_patiente: 'modifiée' }, 'collab');
+      await enregistrerFiche(T, { id: 'a-neuve', code_patiente: 'avant' }, 'collab');
+      await enregistrerFiche(T, { id: 'z-neuve', code_patiente: 'après' }, 'collab');
+      await supprimerFiches(T, ['k-010'], 'collab');
+      const { json, change } = await miroir.construire(memoire);
+      expect(change).toBe(true);
+      expect(lectures.mock.calls.length).toBe(completes);
+      expect(json).toBe(await construireInstantane(memoire));
+      expect(miroir.nombres()[T]).toBe(121);
+    } finally {
+      lectures.mockRestore();
       miroir.fermer();
     }
   });

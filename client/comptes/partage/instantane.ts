@@ -121,13 +121,31 @@ class TableMiroir {
   }
 }
 
-/** Clés isolées d'un ensemble de plages signalé par la base ; `null` quand il faut tout relire. */
-function clesIsolees(plages: unknown): Cle[] | null {
-  if (!plages || typeof (plages as Iterable<unknown>)[Symbol.iterator] !== 'function') return null;
+/** Nœud de l'arbre de plages que la base signale pour une partie écrite (objet simple, copié de l'ensemble). */
+interface NoeudPlages {
+  from?: unknown;
+  to?: unknown;
+  l?: NoeudPlages;
+  r?: NoeudPlages;
+}
+
+/**
+ * Clés isolées de l'arbre de plages signalé par la base ; `null` quand il faut tout relire (plage
+ * d'étendue, forme inconnue). L'arbre arrive en objet simple, sans itérateur : il est parcouru à la main.
+ */
+export function clesIsolees(plages: unknown): Cle[] | null {
+  if (!plages || typeof plages !== 'object') return null;
   const cles: Cle[] = [];
-  for (const n of plages as Iterable<{ from: unknown; to: unknown }>) {
-    if (n.from !== n.to || (typeof n.from !== 'string' && typeof n.from !== 'number')) return null;
-    cles.push(n.from);
+  const pile: NoeudPlages[] = [plages as NoeudPlages];
+  while (pile.length) {
+    const n = pile.pop() as NoeudPlages;
+    if (!n || typeof n !== 'object') return null;
+    if ('from' in n) {
+      if (n.from !== n.to || (typeof n.from !== 'string' && typeof n.from !== 'number')) return null;
+      cles.push(n.from);
+    }
+    if (n.l !== undefined) pile.push(n.l);
+    if (n.r !== undefined) pile.push(n.r);
   }
   return cles;
 }
