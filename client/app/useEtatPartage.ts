@@ -67,7 +67,10 @@ export function useEtatPartage(options: Options): EtatPartageCoquille {
             if (definirComptages) definirComptages(Object.fromEntries(catalogue.map((m) => [m.id, parTable[m.table] ?? 0])));
             else courant.current.options.recompter();
           }
-          return aPousser.current ? miroir.current.texte() : null;
+          if (!aPousser.current) return null;
+          // Relecture de la base et assemblage du texte dans deux tâches distinctes.
+          await new Promise((ok) => setTimeout(ok, 0));
+          return miroir.current.texte();
         },
         poussee: () => {
           aPousser.current = false;

@@ -12,6 +12,9 @@ export const INTERVALLE_ECHANGE_MS = 2000;
 export const UTILISATEUR_COLLAB_PAR_DEFAUT = 'collab_wifi';
 export const PREFIXE_ECHEC_POUSSEE = "Les données du poste n'ont pas pu être transmises au serveur Wi-Fi local : ";
 
+/** Laisse passer la page (saisie, affichage) entre deux étapes lourdes du cycle : chacune a sa propre tâche. */
+export const rendreLaMain = (): Promise<void> => new Promise((ok) => setTimeout(ok, 0));
+
 const poussee = (ok: boolean, raison = ''): BilanPoussee => ({ ok, message: ok ? '' : PREFIXE_ECHEC_POUSSEE + (raison || 'erreur inconnue.') });
 
 /** Ce que le cycle demande à l'hôte et au shell. */
@@ -85,6 +88,8 @@ export function creerEchange(ports: PortsEchange) {
   async function pousserSiChange(): Promise<BilanPoussee> {
     const json = await ports.instantane();
     if (json === null) return poussee(true);
+    // Assemblage et envoi (copie du texte vers l'hôte) dans deux tâches distinctes.
+    await rendreLaMain();
     const r = await ports.pousser(json);
     if (!r.ok) return poussee(false, r.message);
     ports.poussee?.(json);

@@ -70,19 +70,29 @@ type Cle = string | number;
 const comparerCles = (a: Cle, b: Cle): number =>
   typeof a === typeof b ? (a < b ? -1 : a > b ? 1 : 0) : typeof a === 'number' ? -1 : 1;
 
-/** Une table de module tenue fiche par fiche, dans l'ordre des clés de la base. */
+/**
+ * Une table de module tenue fiche par fiche, dans l'ordre des clés de la base. Un changement se voit fiche par
+ * fiche (textes courts) : le texte de toute la table n'est jamais comparé ni recopié pour le savoir.
+ */
 class TableMiroir {
   private cles: Cle[] = [];
   private textes = new Map<Cle, string>();
 
-  remplir(fiches: readonly FicheModule[]): void {
+  /** Remplace tout le contenu ; vrai s'il diffère de l'ancien. */
+  remplir(fiches: readonly FicheModule[]): boolean {
+    const avant = this.textes;
     this.cles = [];
-    this.textes.clear();
+    this.textes = new Map();
     for (const f of fiches) if (f.est_formation !== true) this.poser(f.id, JSON.stringify(f));
+    if (avant.size !== this.textes.size) return true;
+    for (const [cle, texte] of this.textes) if (avant.get(cle) !== texte) return true;
+    return false;
   }
 
-  private poser(cle: Cle, texte: string): void {
-    if (!this.textes.has(cle)) {
+  /** Vrai si la fiche est nouvelle ou son texte a changé. */
+  private poser(cle: Cle, texte: string): boolean {
+    const avant = this.textes.get(cle);
+    if (avant === undefined) {
       let bas = 0;
       let haut = this.cles.length;
       while (bas < haut) {
@@ -93,27 +103,34 @@ class TableMiroir {
       this.cles.splice(bas, 0, cle);
     }
     this.textes.set(cle, texte);
+    return avant !== texte;
   }
 
-  private retirer(cle: Cle): void {
-    if (!this.textes.delete(cle)) return;
+  private retirer(cle: Cle): boolean {
+    if (!this.textes.delete(cle)) return false;
     const i = this.cles.findIndex((c) => c === cle);
     if (i >= 0) this.cles.splice(i, 1);
+    return true;
   }
 
-  /** Met à jour les fiches relues ; une fiche absente ou de formation sort de l'instantané. */
-  appliquer(cles: readonly Cle[], fiches: readonly (FicheModule | undefined)[]): void {
+  /** Met à jour les fiches relues ; une fiche absente ou de formation sort de l'instantané. Vrai si quelque chose a changé. */
+  appliquer(cles: readonly Cle[], fiches: readonly (FicheModule | undefined)[]): boolean {
+    let change = false;
     cles.forEach((cle, i) => {
       const f = fiches[i];
-      if (!f || f.est_formation === true) this.retirer(cle);
-      else this.poser(cle, JSON.stringify(f));
+      change = (!f || f.est_formation === true ? this.retirer(cle) : this.poser(cle, JSON.stringify(f))) || change;
     });
+    return change;
   }
 
-  texte(): string {
-    let t = '[';
-    for (let i = 0; i < this.cles.length; i++) t += (i ? ',' : '') + this.textes.get(this.cles[i]);
-    return `${t}]`;
+  /** Ajoute à `morceaux` le tableau JSON de la table, morceau par morceau (assemblé plus tard en une fois). */
+  deposer(morceaux: string[]): void {
+    morceaux.push('[');
+    for (let i = 0; i < this.cles.length; i++) {
+      if (i) morceaux.push(',');
+      morceaux.push(this.textes.get(this.cles[i]) as string);
+    }
+    morceaux.push(']');
   }
 
   get nombre(): number {
@@ -216,19 +233,21 @@ export class MiroirInstantane {
     return { texte, change: texte !== avant };
   }
 
-  private async lireTable(table: string): Promise<string> {
+  /** Relit la table si elle a été touchée ; vrai si son contenu a changé. */
+  private async lireTable(table: string): Promise<boolean> {
+    const miroir = this.tables.get(table);
+    if (miroir && !this.sales.has(table)) return false;
+    // Retiré avant la lecture : une écriture pendant la lecture remarque la table pour la fois suivante.
+    this.sales.delete(table);
     const touchees = this.touchees.get(table);
     this.touchees.delete(table);
-    let miroir = this.tables.get(table);
     if (!miroir || touchees === undefined || touchees === 'tout') {
-      miroir ??= new TableMiroir();
-      this.tables.set(table, miroir);
-      miroir.remplir(await db.fiches(table).toArray());
-    } else {
-      const cles = [...touchees];
-      miroir.appliquer(cles, await db.fiches(table).bulkGet(cles as string[]));
+      const neuf = miroir ?? new TableMiroir();
+      this.tables.set(table, neuf);
+      return neuf.remplir(await db.fiches(table).toArray()) || !miroir;
     }
-    return miroir.texte();
+    const cles = [...touchees];
+    return miroir.appliquer(cles, await db.fiches(table).bulkGet(cles as string[]));
   }
 
   /** Fiches hors formation de chaque table, telles que la dernière lecture les a vues. */
@@ -248,7 +267,7 @@ export class MiroirInstantane {
     const lire = async (nom: Partie, lecture: () => Promise<string>) => {
       change = (await this.partie(nom, lecture)).change || change;
     };
-    for (const m of catalogue) await lire(m.table, () => this.lireTable(m.table));
+    for (const m of catalogue) change = (await this.lireTable(m.table)) || change;
     await lire('structure', () => partieStructure(memoire));
     await lire('comptes', partieComptes);
     await lire('invitations', () => partieInvitations(memoire));
@@ -256,10 +275,21 @@ export class MiroirInstantane {
     return change;
   }
 
-  /** Le texte assemblé des dernières parties lues. */
+  /**
+   * Le texte assemblé des dernières parties lues, en une seule chaîne à plat : un seul passage sur les
+   * octets (pas de chaîne intermédiaire par table, rien à aplatir au moment de l'envoi).
+   */
   texte(): string {
     const p = (nom: Partie) => this.parties.get(nom) ?? 'null';
-    return assembler(p('structure'), p('comptes'), p('invitations'), catalogue.map((m) => p(m.table)), p('tombstones'));
+    const morceaux: string[] = [`{${ENTETE},"structure":`, p('structure'), ',"comptes":', p('comptes'), ',"invitations":', p('invitations'), ',"tables":{'];
+    catalogue.forEach((m, i) => {
+      morceaux.push(`${i ? ',' : ''}${JSON.stringify(m.table)}:`);
+      const table = this.tables.get(m.table);
+      if (table) table.deposer(morceaux);
+      else morceaux.push('null');
+    });
+    morceaux.push('},"tombstones":', p('tombstones'), '}');
+    return morceaux.join('');
   }
 
   /** L'instantané et s'il diffère de la construction précédente. */
