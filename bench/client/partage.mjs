@@ -207,8 +207,14 @@ async function main() {
     const plusLongues = [];
     for (let k = 0; k < FENETRES; k++) {
       const r = await tempsFilPrincipal(navigateur, page, 2500, async () => {
+        const avant = octetsPousses.length;
         const rep = await post('/api/wifi/mutate', { op_uuid: randomUUID(), type: 'upsert', table: TABLE_MODIFIEE, record: { id: `banc-${k}`, code_patiente: `BANC-${k}` } }, token);
         if (!rep.ok) throw new Error(JSON.stringify(rep));
+        // La fenêtre couvre le cycle entier : jusqu'à la poussée qui porte la modification, puis le rendu qui suit.
+        const limite = Date.now() + 15_000;
+        while (octetsPousses.length === avant && Date.now() < limite) await new Promise((ok) => setTimeout(ok, 20));
+        if (octetsPousses.length === avant) throw new Error('aucune poussée après la modification');
+        await new Promise((ok) => setTimeout(ok, 300));
       });
       avecModif.push(r.totalMs);
       plusLongues.push(r.plusLongueMs);
