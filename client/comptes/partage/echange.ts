@@ -7,13 +7,11 @@ import { enregistrerFiche, supprimerFiches } from '../../coeur/stockage/fiches';
 import { commeCompte, type Compte } from '../../coeur/droits/compte';
 import type { BilanPoussee, Invitation, SessionAffichee } from '../../coeur/socle/etatPartage';
 import type { ResultatLan } from '../../coeur/hote/serveurLan';
+import { rendreLaMain } from '../synchronisation/encodage';
 
 export const INTERVALLE_ECHANGE_MS = 2000;
 export const UTILISATEUR_COLLAB_PAR_DEFAUT = 'collab_wifi';
 export const PREFIXE_ECHEC_POUSSEE = "Les données du poste n'ont pas pu être transmises au serveur Wi-Fi local : ";
-
-/** Laisse passer la page (saisie, affichage) entre deux étapes lourdes du cycle : chacune a sa propre tâche. */
-export const rendreLaMain = (): Promise<void> => new Promise((ok) => setTimeout(ok, 0));
 
 const poussee = (ok: boolean, raison = ''): BilanPoussee => ({ ok, message: ok ? '' : PREFIXE_ECHEC_POUSSEE + (raison || 'erreur inconnue.') });
 
