@@ -3,6 +3,7 @@
 #include "systeme_windows.h"
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 // Boucle de Windows : WSAPoll sur le réveil, l'écoute et les connexions qui attendent, relus à chaque tour
@@ -39,8 +40,9 @@ private:
             sondes_.push_back({versSocket(ecoute().fd()), POLLRDNORM, 0});
             ids_.push_back(ID_ECOUTE);
         }
+        std::erase_if(muettes_, [this](std::uint64_t id) { return !connexions().contains(id); });
         for (const auto& [id, c] : connexions()) {
-            if (c.attente == Attente::Aucune) continue;
+            if (c.attente == Attente::Aucune || muettes_.contains(id)) continue;
             sondes_.push_back({versSocket(c.socket.fd()), evenementsWsaPoll(c.attente), 0});
             ids_.push_back(id);
         }
@@ -48,16 +50,28 @@ private:
         if (n <= 0) return;
         for (std::size_t i = 0; i < sondes_.size(); ++i) {
             const short r = sondes_[i].revents;
-            if (r != 0) prets.push_back({ids_[i], (r & (POLLHUP | POLLERR | POLLNVAL)) != 0});
+            if (r == 0) continue;
+            // POLLHUP vient aussi d'un client qui a seulement fermé son sens d'écriture et attend la réponse
+            // (epoll ne le signale pas) : une connexion en calcul n'est pas fermée pour cela, elle n'est plus
+            // sondée jusqu'à sa réponse, pour que WSAPoll ne rende pas la main aussitôt à chaque tour.
+            const bool erreur = (r & (POLLERR | POLLNVAL)) != 0;
+            const auto c = connexions().find(ids_[i]);
+            if (!erreur && (r & POLLHUP) && c != connexions().end() && c->second.attente == Attente::Fermeture) {
+                muettes_.insert(ids_[i]);
+                continue;
+            }
+            prets.push_back({ids_[i], erreur});
         }
     }
 
-    // Les attentes sont relues dans les connexions à chaque tour : rien à inscrire.
-    void surveiller(std::uint64_t, const Connexion&, Attente) override {}
+    // Les attentes sont relues dans les connexions à chaque tour : rien à inscrire, sinon sonder de nouveau
+    // une connexion mise de côté quand elle attend autre chose.
+    void surveiller(std::uint64_t id, const Connexion&, Attente) override { muettes_.erase(id); }
     void surveillerEcoute(bool) override {}
 
     std::vector<WSAPOLLFD> sondes_;
     std::vector<std::uint64_t> ids_;
+    std::unordered_set<std::uint64_t> muettes_;  // en calcul, client à moitié parti : plus sondées
 };
 
 }  // namespace
