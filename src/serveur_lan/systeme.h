@@ -29,6 +29,15 @@ private:
     int fd_ = -1;
 };
 
+inline Descripteur& Descripteur::operator=(Descripteur&& autre) noexcept {
+    if (this != &autre) {
+        fermer();
+        fd_ = autre.fd_;
+        autre.fd_ = -1;
+    }
+    return *this;
+}
+
 std::string messageErreurSysteme(int numero);
 
 // Socket TCP à l'écoute sur 0.0.0.0:port (127.0.0.1:port si `boucle_locale`) ; numéro d'erreur en cas d'échec.
@@ -58,6 +67,11 @@ ssize_t lireSocket(int fd, char* tampon, std::size_t taille);
 // Envoie tous les morceaux ; faux dès qu'une écriture échoue.
 bool envoyerTout(int fd, std::span<const std::string_view> morceaux);
 
+// Lecture d'une socket non bloquante : octets lus, 0 à la fin du flux, LECTURE_A_ATTENDRE si rien n'est
+// encore arrivé, -1 sur erreur.
+inline constexpr ssize_t LECTURE_A_ATTENDRE = -2;
+ssize_t lireSansAttendre(int fd, char* tampon, std::size_t taille);
+
 // Connexion acceptée en mode non bloquant (fermée à l'exec) ; sinon -errno.
 // `adresse`, si donnée, reçoit l'adresse IPv4 du client en texte (vide si inconnue).
 int accepterConnexionNonBloquante(int ecoute, std::string* adresse = nullptr);
@@ -69,6 +83,22 @@ ssize_t envoyerDepuis(int fd, std::span<const std::string_view> morceaux, std::s
 ssize_t envoyerFichierDepuis(int socket, int fd, std::size_t position, std::size_t reste);
 // Vide sans attendre ce qui reste à lire, pour que la fermeture n'envoie pas de RST avant la réponse.
 void viderEntree(int fd);
+
+// Adresse IPv4 locale (ordre de l'hôte) de la route vers `ip:port`, trouvée en connectant une socket UDP :
+// rien n'est envoyé. 0 si aucune route.
+std::uint32_t adresseLocaleVers(const char* ip, std::uint16_t port);
+
+// Réveil d'une boucle par un autre fil : un descripteur que la boucle attend avec ses sockets.
+class Reveil {
+public:
+    bool ouvrir();  // faux si le système le refuse
+    void sonner() const;  // depuis n'importe quel fil
+    void vider() const;
+    int fd() const { return fd_.fd(); }
+
+private:
+    Descripteur fd_;
+};
 
 // Monte la limite souple des descripteurs ouverts jusqu'à la limite dure ; la limite souple ensuite.
 std::size_t releverLimiteDescripteurs();

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
@@ -15,15 +16,6 @@
 #include <vector>
 
 namespace kaloma {
-
-Descripteur& Descripteur::operator=(Descripteur&& autre) noexcept {
-    if (this != &autre) {
-        fermer();
-        fd_ = autre.fd_;
-        autre.fd_ = -1;
-    }
-    return *this;
-}
 
 void Descripteur::fermer() {
     if (fd_ >= 0) {
@@ -140,6 +132,15 @@ bool envoyerTout(int fd, std::span<const std::string_view> morceaux) {
     return true;
 }
 
+ssize_t lireSansAttendre(int fd, char* tampon, std::size_t taille) {
+    for (;;) {
+        const ssize_t n = ::recv(fd, tampon, taille, MSG_DONTWAIT);
+        if (n >= 0) return n;
+        if (errno == EINTR) continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? LECTURE_A_ATTENDRE : -1;
+    }
+}
+
 int accepterConnexionNonBloquante(int ecoute, std::string* adresse) {
     for (;;) {
         sockaddr_in client{};
@@ -202,6 +203,39 @@ void viderEntree(int fd) {
         if (n < 0 && errno == EINTR) continue;
         return;
     }
+}
+
+std::uint32_t adresseLocaleVers(const char* ip, std::uint16_t port) {
+    Descripteur s(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!s.valide()) return 0;
+    sockaddr_in locale{};
+    locale.sin_family = AF_INET;
+    if (::bind(s.fd(), reinterpret_cast<sockaddr*>(&locale), sizeof locale) != 0) return 0;
+    sockaddr_in cible{};
+    cible.sin_family = AF_INET;
+    cible.sin_port = htons(port);
+    if (::inet_pton(AF_INET, ip, &cible.sin_addr) != 1) return 0;
+    if (::connect(s.fd(), reinterpret_cast<sockaddr*>(&cible), sizeof cible) != 0) return 0;
+    sockaddr_in lue{};
+    socklen_t taille = sizeof lue;
+    if (::getsockname(s.fd(), reinterpret_cast<sockaddr*>(&lue), &taille) != 0 || lue.sin_family != AF_INET) return 0;
+    return ntohl(lue.sin_addr.s_addr);
+}
+
+// Un eventfd : un seul descripteur, que chaque dépôt incrémente et que la boucle remet à zéro.
+bool Reveil::ouvrir() {
+    fd_ = Descripteur(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    return fd_.valide();
+}
+
+void Reveil::sonner() const {
+    const std::uint64_t un = 1;
+    [[maybe_unused]] const auto ecrit = ::write(fd_.fd(), &un, sizeof un);
+}
+
+void Reveil::vider() const {
+    std::uint64_t compte = 0;
+    [[maybe_unused]] const auto lu = ::read(fd_.fd(), &compte, sizeof compte);
 }
 
 std::size_t releverLimiteDescripteurs() {

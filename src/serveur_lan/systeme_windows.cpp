@@ -50,15 +50,6 @@ bool demarrerWinsock() {
     return pret;
 }
 
-Descripteur& Descripteur::operator=(Descripteur&& autre) noexcept {
-    if (this != &autre) {
-        fermer();
-        fd_ = autre.fd_;
-        autre.fd_ = -1;
-    }
-    return *this;
-}
-
 void Descripteur::fermer() {
     if (fd_ >= 0) {
         ::closesocket(versSocket(fd_));
@@ -145,6 +136,12 @@ bool envoyerTout(int fd, std::span<const std::string_view> morceaux) {
     return true;
 }
 
+ssize_t lireSansAttendre(int fd, char* tampon, std::size_t taille) {
+    const int n = ::recv(versSocket(fd), tampon, static_cast<int>(std::min<std::size_t>(taille, 1u << 30)), 0);
+    if (n != SOCKET_ERROR) return n;
+    return ::WSAGetLastError() == WSAEWOULDBLOCK ? LECTURE_A_ATTENDRE : -1;
+}
+
 int accepterConnexionNonBloquante(int ecoute, std::string* adresse) {
     sockaddr_in client{};
     int taille = sizeof client;
@@ -182,6 +179,54 @@ void viderEntree(int fd) {
     char tampon[4096];
     for (int i = 0; i < 16; ++i) {
         if (::recv(s, tampon, sizeof tampon, 0) <= 0) return;
+    }
+}
+
+std::uint32_t adresseLocaleVers(const char* ip, std::uint16_t port) {
+    if (!demarrerWinsock()) return 0;
+    Descripteur s(versDescripteur(::WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT)));
+    if (!s.valide()) return 0;
+    const SOCKET brute = versSocket(s.fd());
+    sockaddr_in locale{};
+    locale.sin_family = AF_INET;
+    if (::bind(brute, reinterpret_cast<sockaddr*>(&locale), sizeof locale) != 0) return 0;
+    sockaddr_in cible{};
+    cible.sin_family = AF_INET;
+    cible.sin_port = htons(port);
+    if (::inet_pton(AF_INET, ip, &cible.sin_addr) != 1) return 0;
+    if (::connect(brute, reinterpret_cast<sockaddr*>(&cible), sizeof cible) != 0) return 0;
+    sockaddr_in lue{};
+    int taille = sizeof lue;
+    if (::getsockname(brute, reinterpret_cast<sockaddr*>(&lue), &taille) != 0 || lue.sin_family != AF_INET) return 0;
+    return ntohl(lue.sin_addr.s_addr);
+}
+
+// Une socket UDP reliée à elle-même sur la boucle locale : WSAPoll n'attend que des sockets.
+bool Reveil::ouvrir() {
+    if (!demarrerWinsock()) return false;
+    fd_ = Descripteur(versDescripteur(::WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT)));
+    if (!fd_.valide()) return false;
+    const SOCKET s = versSocket(fd_.fd());
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int taille = sizeof adresse;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse) != 0 ||
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&adresse), &taille) != 0 ||
+        ::connect(s, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse) != 0) {
+        return false;
+    }
+    return bloquer(s, true) == 0;
+}
+
+void Reveil::sonner() const {
+    const char un = 1;
+    ::send(versSocket(fd_.fd()), &un, 1, 0);
+}
+
+void Reveil::vider() const {
+    char tampon[64];
+    while (::recv(versSocket(fd_.fd()), tampon, sizeof tampon, 0) > 0) {
     }
 }
 

@@ -3,14 +3,10 @@
 #include "lecture_json.h"
 #include "temps.h"
 
-#include <arpa/inet.h>
 #include <fstream>
 #include <future>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 using namespace kaloma;
 using namespace kaloma::tests;
@@ -42,30 +38,23 @@ TEST(DurcissementCollaboration, LecteurLentNeBloquePasLeBureau) {
     Banc banc(instantane);
     const std::string jeton = banc.connecter("poste.deux", "pin1", "mdp1");
 
-    const int lent = ::socket(AF_INET, SOCK_STREAM, 0);
-    int petit = 2048;
-    ::setsockopt(lent, SOL_SOCKET, SO_RCVBUF, &petit, sizeof petit);
-    sockaddr_in adresse{};
-    adresse.sin_family = AF_INET;
-    adresse.sin_port = htons(banc.port);
-    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(lent, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse), 0);
+    const int lent = connecterBrut(banc.port, 2048);
+    ASSERT_GE(lent, 0);
     const std::string requete = "GET /api/wifi/snapshot HTTP/1.1\r\nAuthorization: Bearer " + jeton + "\r\n\r\n";
-    ASSERT_EQ(::send(lent, requete.data(), requete.size(), MSG_NOSIGNAL), static_cast<ssize_t>(requete.size()));
+    ASSERT_EQ(envoyerBrut(lent, requete), static_cast<long>(requete.size()));
 
     char morceau[2048];
     std::string debut_reponse;
     for (int tour = 0; tour < 2; ++tour) {
         // Le téléphone lit 2 Ko toutes les 3 s ; pendant ce temps le bureau demande l'état.
-        const ssize_t n = ::recv(lent, morceau, sizeof morceau, 0);
+        const long n = recevoirBrut(lent, morceau, sizeof morceau);
         if (n > 0) debut_reponse.append(morceau, static_cast<std::size_t>(n));
         for (int i = 0; i < 3; ++i) {
             std::this_thread::sleep_for(1s);
             auto statut = std::async(std::launch::async, [&banc] { return etatServeurWifi(banc.objets); });
             const bool repondu = statut.wait_for(2s) == std::future_status::ready;
             if (!repondu) {
-                ::shutdown(lent, SHUT_RDWR);  // libère l'hôte pour finir le test
-                ::close(lent);
+                fermerBrut(lent);  // libère l'hôte pour finir le test
                 FAIL() << "état du serveur bloqué par un lecteur lent";
             }
             EXPECT_TRUE(statut.get().ok);
@@ -74,7 +63,7 @@ TEST(DurcissementCollaboration, LecteurLentNeBloquePasLeBureau) {
         }
     }
     EXPECT_TRUE(debut_reponse.starts_with("HTTP/1.1 200 OK\r\n")) << debut_reponse.substr(0, 40);
-    ::close(lent);
+    fermerBrut(lent);
 }
 
 TEST(DurcissementCollaboration, RedemarrageGardeLesSessionsEnMemoire) {

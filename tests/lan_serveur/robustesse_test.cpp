@@ -5,24 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <future>
-#include <poll.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 using namespace kaloma;
 using namespace kaloma::tests;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Vrai tant que le serveur n'a pas fermé la connexion (rien à lire, pas de fin de flux).
-bool encoreOuverte(int fd) {
-    char octet;
-    return ::recv(fd, &octet, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-}
 
 std::string corpsRecuParApi(std::uint16_t port, const std::string& brute, bool fermer_ecriture) {
     const auto r = analyserReponse(echanger(port, brute, fermer_ecriture).value_or(""));
@@ -100,23 +90,22 @@ TEST(Robustesse, ClientMuetNeBloquePasLesAutres) {
     // Un deuxième client qui envoie la moitié d'une tête puis se tait.
     const int lent = connecterBrut(s.port);
     ASSERT_GE(lent, 0);
-    ::send(lent, "GET / HT", 8, MSG_NOSIGNAL);
+    envoyerBrut(lent, "GET / HT");
 
     const auto debut = std::chrono::steady_clock::now();
     for (int i = 0; i < 20; ++i) ASSERT_EQ(requeter(s.port, "GET", "/assets/app.js").statut, 200);
     // Servis sans attendre les deux clients : ils sont encore là, leur délai de 5 s n'a pas couru.
-    EXPECT_TRUE(encoreOuverte(muet));
-    EXPECT_TRUE(encoreOuverte(lent));
+    EXPECT_TRUE(rienARecevoir(muet));
+    EXPECT_TRUE(rienARecevoir(lent));
 
     // Le serveur ferme le client muet sans réponse, pas avant son délai de 5 s (l'attente de 60 s n'est qu'un filet).
-    timeval attente{60, 0};
-    ::setsockopt(muet, SOL_SOCKET, SO_RCVTIMEO, &attente, sizeof attente);
+    fixerDelaiReceptionBrut(muet, 60s);
     char octet;
-    EXPECT_EQ(::recv(muet, &octet, 1, 0), 0);
+    EXPECT_EQ(recevoirBrut(muet, &octet, 1), 0);
     EXPECT_GE(std::chrono::steady_clock::now() - debut, 4500ms);
-    EXPECT_EQ(::recv(lent, &octet, 1, 0), 0);
-    ::close(muet);
-    ::close(lent);
+    EXPECT_EQ(recevoirBrut(lent, &octet, 1), 0);
+    fermerBrut(muet);
+    fermerBrut(lent);
 }
 
 TEST(Robustesse, SoixanteQuatreClientsMuetsNeBloquentPersonne) {
@@ -126,7 +115,7 @@ TEST(Robustesse, SoixanteQuatreClientsMuetsNeBloquentPersonne) {
         const int fd = connecterBrut(s.port);
         ASSERT_GE(fd, 0);
         // La moitié envoie un début de tête, l'autre rien.
-        if (i % 2) ::send(fd, "GET /", 5, MSG_NOSIGNAL);
+        if (i % 2) envoyerBrut(fd, "GET /");
         muets.push_back(fd);
     }
     std::this_thread::sleep_for(200ms);
@@ -135,8 +124,8 @@ TEST(Robustesse, SoixanteQuatreClientsMuetsNeBloquentPersonne) {
         EXPECT_EQ(requeter(s.port, "POST", "/api/wifi/login", "{}").statut, 200);
     }
     // Servis avant que le délai des muets ne les ferme : aucune requête n'a attendu après eux.
-    for (const int fd : muets) EXPECT_TRUE(encoreOuverte(fd));
-    for (const int fd : muets) ::close(fd);
+    for (const int fd : muets) EXPECT_TRUE(rienARecevoir(fd));
+    for (const int fd : muets) fermerBrut(fd);
 }
 
 TEST(Robustesse, UnOctetDeTempsEnTempsNeGardePasLaConnexion) {
@@ -148,15 +137,14 @@ TEST(Robustesse, UnOctetDeTempsEnTempsNeGardePasLaConnexion) {
     const auto debut = std::chrono::steady_clock::now();
     bool ferme = false;
     for (std::size_t i = 0; i < tete.size() && !ferme; ++i) {
-        if (::send(lent, &tete[i], 1, MSG_NOSIGNAL) != 1) break;
-        pollfd p{lent, POLLIN, 0};
-        if (::poll(&p, 1, 1000) > 0) {
+        if (envoyerBrut(lent, std::string_view(tete).substr(i, 1)) != 1) break;
+        if (attendreLisibleBrut(lent, 1s)) {
             char octet;
-            ferme = ::recv(lent, &octet, 1, 0) <= 0;
+            ferme = recevoirBrut(lent, &octet, 1) <= 0;
         }
     }
     // Fermée avant la fin de la tête (une lecture par octet ne la garde pas), mais pas avant le délai global.
     EXPECT_TRUE(ferme);
     EXPECT_GE(std::chrono::steady_clock::now() - debut, 4s);
-    ::close(lent);
+    fermerBrut(lent);
 }

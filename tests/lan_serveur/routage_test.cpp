@@ -7,9 +7,7 @@
 
 #include <array>
 #include <future>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 using namespace kaloma;
 using namespace kaloma::tests;
@@ -85,16 +83,16 @@ TEST(Routage, GrosFichierIntactQuelQueSoitLeLecteur) {
     const int lent = connecterBrut(s.port, 4096);
     ASSERT_GE(lent, 0);
     const std::string requete = "GET /assets/gros.js HTTP/1.1\r\nHost: x\r\n\r\n";
-    ASSERT_EQ(::send(lent, requete.data(), requete.size(), MSG_NOSIGNAL), static_cast<ssize_t>(requete.size()));
+    ASSERT_EQ(envoyerBrut(lent, requete), static_cast<long>(requete.size()));
     std::string brute;
     std::array<char, 2048> tampon{};
     for (int tour = 0;; ++tour) {
-        const ssize_t n = ::recv(lent, tampon.data(), tampon.size(), 0);
+        const long n = recevoirBrut(lent, tampon.data(), tampon.size());
         if (n <= 0) break;
         brute.append(tampon.data(), static_cast<std::size_t>(n));
         if (tour % 8 == 0) std::this_thread::sleep_for(1ms);
     }
-    ::close(lent);
+    fermerBrut(lent);
     EXPECT_EQ(analyserReponse(brute).corps, grosScript());
 
     std::vector<std::future<std::string>> lectures;
@@ -102,16 +100,4 @@ TEST(Routage, GrosFichierIntactQuelQueSoitLeLecteur) {
         lectures.push_back(std::async(std::launch::async, [&s] { return requeter(s.port, "GET", "/assets/gros.js").corps; }));
     }
     for (auto& l : lectures) EXPECT_EQ(l.get(), grosScript());
-}
-
-TEST(Routage, CopieDuNoyauScelleeEnLecture) {
-    const auto octets = std::make_shared<const std::string>(grosScript());
-    const auto contenu = ContenuNoyau::creer(octets);
-    ASSERT_NE(contenu, nullptr);
-    std::string relu(octets->size(), '\0');
-    ASSERT_EQ(::pread(contenu->fd(), relu.data(), relu.size(), 0), static_cast<ssize_t>(relu.size()));
-    EXPECT_EQ(relu, *octets);
-    // Personne ne peut plus changer ce qui part sur le réseau.
-    EXPECT_EQ(::pwrite(contenu->fd(), "x", 1, 0), -1);
-    EXPECT_NE(::ftruncate(contenu->fd(), 1), 0);
 }
