@@ -17,6 +17,8 @@ describe('catalogue', () => {
     expect(tablesModules).toEqual(catalogue.map((m) => m.table));
   });
 
+  // Faits cliniques connus seulement pour certains enfants : jamais exigés.
+  const DATES_FACULTATIVES = new Set(['date_arret_allaitement', 'date_naissance_enfant']);
   test.each(catalogue.map((m) => [m.id, m] as const))('%s suit le squelette commun', (_id, m) => {
     const cles = m.champs.map((c) => c.cle);
     expect(new Set(cles).size).toBe(cles.length);
@@ -32,7 +34,7 @@ describe('catalogue', () => {
       expect(typeof c.auto === 'function').toBe(c === code || (c.type === 'date' && !c.sansDefaut));
       expect(c.type === 'calcule').toBe(typeof c.calcule === 'function');
       expect(c.type === 'select' || c.type === 'statut').toBe(Array.isArray(c.options));
-      expect(c.obligatoire).toBe(c.type !== 'calcule' && c.type !== 'textarea');
+      expect(c.obligatoire).toBe(c.type !== 'calcule' && c.type !== 'textarea' && !DATES_FACULTATIVES.has(c.cle));
     }
     expect(m.colonnes).toHaveLength(6);
     for (const col of m.colonnes) expect(cles).toContain(col);
@@ -75,6 +77,8 @@ describe('catalogue', () => {
       'À relancer',
       'Accouchée — Suivi postnatal',
       'Transférée',
+      'Décédée',
+      'Perdue de vue (confirmée)',
     ]);
     expect(m.indicateurs.map((i) => i.libelle)).toEqual([
       'Total valeur prise en charge',

@@ -42,7 +42,15 @@ export const module1: DefinitionModule = {
       type: 'statut',
       obligatoire: true,
       court: true,
-      options: ['Suivi prénatal actif', 'Sous ARV stabilisée', 'À relancer', 'Accouchée — Suivi postnatal', 'Transférée'],
+      options: [
+        'Suivi prénatal actif',
+        'Sous ARV stabilisée',
+        'À relancer',
+        'Accouchée — Suivi postnatal',
+        'Transférée',
+        'Décédée',
+        'Perdue de vue (confirmée)',
+      ],
     },
     {
       cle: 'observations',

@@ -36,7 +36,12 @@ export const module3: DefinitionModule = {
       obligatoire: true,
       court: false,
       sansDefaut: true,
-      options: ['Névirapine (NVP) sirop 6 semaines', 'Bithérapie AZT + NVP 6 à 12 semaines', 'Protocole renforcé haut risque'],
+      options: [
+        'Névirapine (NVP) sirop 6 semaines',
+        'Bithérapie AZT + NVP 6 à 12 semaines',
+        'Protocole renforcé haut risque',
+        'Aucune — non administrée',
+      ],
     },
     {
       cle: 'mode_allaitement',
@@ -45,7 +50,7 @@ export const module3: DefinitionModule = {
       obligatoire: true,
       court: true,
       sansDefaut: true,
-      options: ['Allaitement maternel protégé sous ARV', 'Substitut lacté exclusif sécurisé'],
+      options: ['Allaitement maternel protégé sous ARV', 'Substitut lacté exclusif sécurisé', 'Allaitement mixte'],
     },
     // Poids de naissance en hectogrammes.
     { cle: 'quantite', libelle: 'Poids naissance (hg)', type: 'entier', obligatoire: true, court: true },
@@ -61,7 +66,16 @@ export const module3: DefinitionModule = {
       obligatoire: true,
       court: true,
       sansDefaut: true,
-      options: ['Prophylaxie initiée < 6 h', 'Prophylaxie en cours', 'Prophylaxie achevée', 'Référé pédiatrie'],
+      options: [
+        'Prophylaxie initiée < 6 h',
+        'Prophylaxie en cours',
+        'Prophylaxie achevée',
+        'Référé pédiatrie',
+        'Prophylaxie non administrée',
+        'Refusée par la famille',
+        'Mort-né',
+        'Décès néonatal',
+      ],
     },
     {
       cle: 'observations',

@@ -42,6 +42,7 @@ export const module4: DefinitionModule = {
         'PCR 2 contrôle (9 mois)',
         'Sérologie finale (18 mois — Sortie cohorte)',
         'PCR de confirmation immédiate',
+        'PCR à la naissance',
       ],
     },
     {
@@ -51,8 +52,12 @@ export const module4: DefinitionModule = {
       obligatoire: true,
       court: true,
       sansDefaut: true,
-      options: ['Oui — Débutée dès 6 semaines', 'Non applicable', 'Arrêtée après sérologie finale négative'],
+      options: ['Oui — Débutée dès 6 semaines', 'Non applicable', 'Arrêtée après sérologie finale négative', 'Non — à débuter'],
     },
+    // L'arrêt de l'allaitement fixe la date du test final (6 semaines à 3 mois après).
+    { cle: 'date_arret_allaitement', libelle: "Date d'arrêt de l'allaitement", type: 'date', obligatoire: false, court: true, sansDefaut: true },
+    // Relie l'examen au bon enfant quand aucun accouchement n'est lié (aînés, naissances ailleurs).
+    { cle: 'date_naissance_enfant', libelle: "Date de naissance de l'enfant", type: 'date', obligatoire: false, court: true, sansDefaut: true },
     { cle: 'quantite', libelle: 'Âge (semaines)', type: 'entier', obligatoire: true, court: true },
     { cle: 'prix_unitaire', libelle: 'Coût famille (0)', type: 'montant', obligatoire: true, court: true },
     { cle: 'montant_total', libelle: 'Total facturé (0)', type: 'calcule', obligatoire: false, court: true, calcule: calculMontantTotal },
@@ -72,6 +77,9 @@ export const module4: DefinitionModule = {
         'Positif — Mis sous ARV pédiatrique',
         // Un résultat positif s'enregistre aussi avant la mise sous traitement.
         'Positif — ARV pédiatrique à débuter',
+        'Indéterminé — à refaire',
+        'Enfant décédé',
+        'Enfant transféré',
       ],
     },
     {
