@@ -4,6 +4,7 @@ import { paysParCode } from '../structure';
 import { libelleRole } from '../droits/roles';
 import { Icone } from '../icones/Icone';
 import type { ProprietesAccueil } from '../socle/contratsEcrans';
+import { LigneMessage } from '../socle/LigneMessage';
 import { texteErreur } from '../espace/donnees/ecriture';
 import { compterRelancesDuJour } from '../suivi/compterRelances';
 import './accueil.css';
@@ -59,14 +60,7 @@ export function Accueil(p: ProprietesAccueil) {
         </div>
       </div>
       {p.rappelSauvegarde}
-      {message && (
-        <div className="kaloma-alert-info" role="status">
-          <span>{message}</span>
-          <button type="button" className="kaloma-btn" aria-label="Fermer le message" onClick={() => setMessage('')}>
-            Fermer
-          </button>
-        </div>
-      )}
+      {message && <LigneMessage message={message} fermer={() => setMessage('')} nomFermer="Fermer le message" />}
       <div className="kaloma-accueil-grille">
         <div className="kaloma-card kaloma-indicateur">
           <span className="kaloma-indicateur-libelle">Total enregistrements</span>

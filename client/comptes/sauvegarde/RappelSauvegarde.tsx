@@ -1,4 +1,5 @@
 import { useEffect, useState } from 'react';
+import { LigneMessage } from '../../coeur/socle/LigneMessage';
 import type { Structure } from '../../coeur/structure';
 import { DialogueSauvegarde } from './DialogueSauvegarde';
 import { EVENEMENT_SAUVEGARDE, signalerSauvegarde } from './evenement';
@@ -44,14 +45,7 @@ export function RappelSauvegarde({ structure }: { structure: Structure }) {
           </button>
         </div>
       )}
-      {message && (
-        <div className="kaloma-alert-info" role="status">
-          <span>{message}</span>
-          <button type="button" className="kaloma-btn" aria-label="Fermer le message" onClick={() => setMessage('')}>
-            Fermer
-          </button>
-        </div>
-      )}
+      {message && <LigneMessage message={message} fermer={() => setMessage('')} nomFermer="Fermer le message" />}
       {dialogue && (
         <DialogueExport
           structure={structure}
@@ -86,12 +80,5 @@ export function DialogueExport({ structure, fermer }: { structure: Structure; fe
 export function SauvegardeAvantQuitter({ structure, fermer }: { structure: Structure; fermer(): void }) {
   const [message, setMessage] = useState<string | null>(null);
   if (message === null) return <DialogueExport structure={structure} fermer={(m) => (m ? setMessage(m) : fermer())} />;
-  return (
-    <div className="kaloma-alert-info kaloma-sauvegarde-message" role="status">
-      <span>{message}</span>
-      <button type="button" className="kaloma-btn" onClick={fermer}>
-        Fermer
-      </button>
-    </div>
-  );
+  return <LigneMessage message={message} fermer={fermer} flottant />;
 }

@@ -2,6 +2,7 @@
 // dans le dialogue tant qu'il reste des conflits, puis flottant en bas à droite (les boutons des écrans sont à gauche).
 import { useState } from 'react';
 import type { ConflitEnAttente } from '../../coeur/socle/conflits';
+import { LigneMessage } from '../../coeur/socle/LigneMessage';
 import { DialogueConflit } from './DialogueConflit';
 import type { ContexteResolution } from './resolution';
 
@@ -26,14 +27,7 @@ export function CoucheConflits({ liste, retirer, reporter, contexte }: Propriete
           surMessage={setMessage}
         />
       )}
-      {message && liste.length === 0 && (
-        <div className="kaloma-alert-info kaloma-conflit-message" role="status">
-          <span>{message}</span>
-          <button type="button" className="kaloma-btn" onClick={() => setMessage('')}>
-            Fermer
-          </button>
-        </div>
-      )}
+      {message && liste.length === 0 && <LigneMessage message={message} fermer={() => setMessage('')} flottant />}
     </>
   );
 }

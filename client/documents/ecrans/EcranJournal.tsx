@@ -4,7 +4,7 @@ import { verifierJournal } from '../../coeur/stockage/journal';
 import type { ProprietesEcranSecondaire } from '../../coeur/socle/contratsEcrans';
 import { texteErreur } from '../../coeur/hote/detection';
 import { Icone } from '../../coeur/icones/Icone';
-import { LigneMessage } from './LigneMessage';
+import { LigneMessage } from '../../coeur/socle/LigneMessage';
 import { empreinteCourte, horodatageAffiche, lireEntreesRecentes, messageVerification } from './lectureJournal';
 import './ecrans.css';
 

@@ -4,7 +4,7 @@ import { APP } from '../../coeur/socle/constantes';
 import { aujourdhuiFr } from '../../coeur/champs/dates';
 import { texteErreur } from '../../coeur/hote/detection';
 import { Icone } from '../../coeur/icones/Icone';
-import { LigneMessage } from '../ecrans/LigneMessage';
+import { LigneMessage } from '../../coeur/socle/LigneMessage';
 import { compterFichesFormation, lireProgressions, noterEtEnregistrer } from './depotFormation';
 import { DialogueTitre } from './DialogueTitre';
 import { FormulaireEvaluation } from './FormulaireEvaluation';

@@ -3,7 +3,7 @@ import type { ProprietesParametres, SectionParametres } from '../../coeur/socle/
 import { effacerExemples, genererExemples } from '../../coeur/stockage/exemples';
 import { texteErreur } from '../../coeur/hote/detection';
 import type { Structure } from '../../coeur/structure';
-import { LigneMessage } from '../ecrans/LigneMessage';
+import { LigneMessage } from '../../coeur/socle/LigneMessage';
 import { BlocAffichage } from './BlocAffichage';
 import { BlocIdentite, type ChampsIdentite } from './BlocIdentite';
 import { BlocOrientation } from './BlocOrientation';

@@ -2,7 +2,7 @@ import { useEffect, useState } from 'react';
 import { LIBELLES_ETAPES, ORDRE_ETAPES, type CleEtape } from '../../coeur/suivi/cascade';
 import { ETAPES_AVEC_DENOMINATEUR, REGLAGES_DHIS2_VIDES, verifierReglages, type ReglagesDhis2, type SchemaIdentifiants } from '../../coeur/suivi/dhis2';
 import { texteErreur } from '../../coeur/hote/detection';
-import { LigneMessage } from '../ecrans/LigneMessage';
+import { LigneMessage } from '../../coeur/socle/LigneMessage';
 import { enregistrerReglagesDhis2, lireReglagesDhis2 } from './donnees';
 import './suivi.css';
 

@@ -8,7 +8,7 @@ import { numeroJourLocal, texteJour } from '../../coeur/suivi/jours';
 import { controlerQualite } from '../../coeur/suivi/qualite';
 import { codePeriode, libellePeriode, moisPrecedent, type Periode } from '../../coeur/suivi/periodes';
 import { Icone } from '../../coeur/icones/Icone';
-import { LigneMessage } from '../ecrans/LigneMessage';
+import { LigneMessage } from '../../coeur/socle/LigneMessage';
 import { exporterDocumentPdf } from '../pdf/export';
 import { lireReglagesDhis2 } from './donnees';
 import { csvCascade, documentCascade, nomFichierCascade, nomFichierDistrict, titreRapport } from './documentsSuivi';

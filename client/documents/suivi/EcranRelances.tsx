@@ -16,7 +16,7 @@ import {
   type NiveauRelance,
 } from '../../coeur/suivi/relances';
 import { Icone } from '../../coeur/icones/Icone';
-import { LigneMessage } from '../ecrans/LigneMessage';
+import { LigneMessage } from '../../coeur/socle/LigneMessage';
 import { exporterDocumentPdf } from '../pdf/export';
 import { documentRelances, nomFichierRelances, texteRappel, texteRetard } from './documentsSuivi';
 import { ouvrirRappel } from './rappel';

@@ -161,12 +161,12 @@ test('deux postes : paquets par fichiers, suppression propagée, conflit arbitr�
   // B garde sa version : elle repart vers A avec une version au-dessus des deux.
   await dialogue.getByRole('button', { name: 'Garder ma version locale' }).click();
   await dialogue.waitFor({ state: 'detached' });
-  await expect.poll(() => b.locator('.kaloma-conflit-message span').textContent()).toBe(
+  await expect.poll(() => b.locator('.kaloma-message-flottant span').textContent()).toBe(
     'Conflit résolu sur ex-module1 (version locale conservée).',
   );
   // Le message flottant couvre le bas de l'écran équipe, où sont les boutons des paquets : on le ferme.
   if (captures) await b.screenshot({ path: join(captures, 'equipe-apres-conflit.png') });
-  await b.locator('.kaloma-conflit-message').getByRole('button', { name: 'Fermer' }).click();
+  await b.locator('.kaloma-message-flottant').getByRole('button', { name: 'Fermer' }).click();
   expect(await importer(b, p2Reel)).toBe('Synchronisation : 0 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.');
   const p3 = await exporter(b, 'p3.json');
   expect(await importer(a, await seulementLaFiche(p3, 'ex-module1-1'))).toBe('Synchronisation : 0 ajouté(s), 1 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.');
