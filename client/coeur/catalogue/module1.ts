@@ -10,7 +10,15 @@ export const module1: DefinitionModule = {
   objetCentral: 'Dossier mère',
   champs: [
     { cle: 'code_patiente', libelle: 'N° cohorte PTME', type: 'texte', obligatoire: true, court: true, auto: autoCode('DOS') },
-    { cle: 'date_inclusion', libelle: "Date d'inclusion", type: 'date', obligatoire: true, court: true, auto: autoAujourdhui },
+    {
+      cle: 'date_inclusion',
+      libelle: "Date d'inclusion",
+      type: 'date',
+      obligatoire: true,
+      court: true,
+      auto: autoAujourdhui,
+      controleDate: { pasDansLeFutur: true },
+    },
     {
       cle: 'terme_prevu',
       libelle: 'Terme prévu (DPA)',
@@ -18,7 +26,7 @@ export const module1: DefinitionModule = {
       obligatoire: true,
       court: true,
       sansDefaut: true,
-      controleDate: { auPlusMoisApres: { cle: 'date_inclusion', mois: 10 } },
+      controleDate: { pasAvant: 'date_inclusion', auPlusMoisApres: { cle: 'date_inclusion', mois: 10 } },
     },
     { cle: 'identifiant_anonymise', libelle: 'Initiales / Code confidentiel', type: 'texte', obligatoire: true, court: false },
     { cle: 'centre_suivi', libelle: 'Centre de santé / Maternité', type: 'texte', obligatoire: true, court: false },

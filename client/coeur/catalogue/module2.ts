@@ -26,7 +26,7 @@ export const module2: DefinitionModule = {
       obligatoire: true,
       court: true,
       sansDefaut: true,
-      controleDate: { pasAvant: 'date_dispensation' },
+      controleDate: { apres: 'date_dispensation' },
     },
     { cle: 'dossier_patiente', libelle: 'N° cohorte patiente', type: 'texte', obligatoire: true, court: false },
     {

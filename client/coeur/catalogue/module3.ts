@@ -17,7 +17,8 @@ export const module3: DefinitionModule = {
       obligatoire: true,
       court: true,
       auto: autoAujourdhui,
-      controleDate: { pasDansLeFutur: true },
+      // Une naissance bien antérieure à l'inclusion de la mère relève d'une autre grossesse.
+      controleDate: { pasDansLeFutur: true, auPlusMoisAvantLiee: { lien: 'inclusion_mere', mois: 10 } },
     },
     { cle: 'dossier_mere', libelle: 'Dossier mère PTME', type: 'texte', obligatoire: true, court: false },
     {

@@ -17,7 +17,7 @@ export const module4: DefinitionModule = {
       obligatoire: true,
       court: true,
       auto: autoAujourdhui,
-      controleDate: { pasDansLeFutur: true },
+      controleDate: { pasDansLeFutur: true, pasAvant: 'date_naissance_enfant' },
     },
     {
       cle: 'date_resultat',
@@ -28,6 +28,7 @@ export const module4: DefinitionModule = {
       sansDefaut: true,
       // Un prélèvement en attente du laboratoire n'a pas encore de date de résultat.
       obligatoireApres: { cle: 'statut', sauf: ['En attente résultat labo'] },
+      controleDate: { pasDansLeFutur: true, pasAvant: 'date_prelevement', videSi: { cle: 'statut', valeurs: ['En attente résultat labo'] } },
     },
     { cle: 'identifiant_nourrisson', libelle: 'Code nourrisson exposé', type: 'texte', obligatoire: true, court: false },
     {
@@ -55,9 +56,25 @@ export const module4: DefinitionModule = {
       options: ['Oui — Débutée dès 6 semaines', 'Non applicable', 'Arrêtée après sérologie finale négative', 'Non — à débuter'],
     },
     // L'arrêt de l'allaitement fixe la date du test final (6 semaines à 3 mois après).
-    { cle: 'date_arret_allaitement', libelle: "Date d'arrêt de l'allaitement", type: 'date', obligatoire: false, court: true, sansDefaut: true },
+    {
+      cle: 'date_arret_allaitement',
+      libelle: "Date d'arrêt de l'allaitement",
+      type: 'date',
+      obligatoire: false,
+      court: true,
+      sansDefaut: true,
+      controleDate: { pasAvant: 'date_naissance_enfant' },
+    },
     // Relie l'examen au bon enfant quand aucun accouchement n'est lié (aînés, naissances ailleurs).
-    { cle: 'date_naissance_enfant', libelle: "Date de naissance de l'enfant", type: 'date', obligatoire: false, court: true, sansDefaut: true },
+    {
+      cle: 'date_naissance_enfant',
+      libelle: "Date de naissance de l'enfant",
+      type: 'date',
+      obligatoire: false,
+      court: true,
+      sansDefaut: true,
+      controleDate: { pasDansLeFutur: true },
+    },
     { cle: 'quantite', libelle: 'Âge (semaines)', type: 'entier', obligatoire: true, court: true },
     { cle: 'prix_unitaire', libelle: 'Coût famille (0)', type: 'montant', obligatoire: true, court: true },
     { cle: 'montant_total', libelle: 'Total facturé (0)', type: 'calcule', obligatoire: false, court: true, calcule: calculMontantTotal },

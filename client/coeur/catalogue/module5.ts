@@ -26,7 +26,7 @@ export const module5: DefinitionModule = {
       obligatoire: true,
       court: true,
       sansDefaut: true,
-      controleDate: { pasAvant: 'date_visite' },
+      controleDate: { apres: 'date_visite' },
     },
     { cle: 'dossier_concerne', libelle: 'Couple mère-enfant', type: 'texte', obligatoire: true, court: false },
     {

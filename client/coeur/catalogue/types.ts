@@ -37,7 +37,16 @@ export interface ControleDate {
   readonly pasAvant?: string;
   /** Au plus `mois` mois après la date du champ nommé. */
   readonly auPlusMoisApres?: { readonly cle: string; readonly mois: number };
+  /** Strictement après la date du champ nommé (un rendez-vous suivant n'est pas le jour même). */
+  readonly apres?: string;
+  /** Attendue vide tant que le champ `cle` vaut l'une des `valeurs` (résultat encore attendu). */
+  readonly videSi?: { readonly cle: string; readonly valeurs: readonly string[] };
+  /** Au plus `mois` mois avant une date lue sur une fiche liée (si cette fiche est retrouvée). */
+  readonly auPlusMoisAvantLiee?: { readonly lien: LienDate; readonly mois: number };
 }
+
+/** Dates lues sur une fiche liée, fournies par le formulaire quand il retrouve la fiche. */
+export type LienDate = 'inclusion_mere';
 
 export interface DefinitionIndicateur {
   readonly libelle: string;

@@ -1,4 +1,4 @@
-import type { DefinitionChamp, DefinitionModule, ValeursFiche } from '../catalogue/types';
+import type { DefinitionChamp, DefinitionModule, LienDate, ValeursFiche } from '../catalogue/types';
 import { aujourdhuiFr, joursDansMois, validerDateFr } from './dates';
 
 // Dates qui ne peuvent pas être vraies : signalées sous le champ, sans bloquer l'enregistrement
@@ -24,7 +24,12 @@ function libelleDe(module: DefinitionModule, cle: string): string {
   return module.champs.find((c) => c.cle === cle)?.libelle ?? cle;
 }
 
-function avertissementChamp(module: DefinitionModule, champ: DefinitionChamp, valeurs: ValeursFiche, aujourdhui: string): string {
+/** Dates des fiches liées retrouvées par le formulaire (absentes : contrôle non fait). */
+export type DatesLiees = Readonly<Partial<Record<LienDate, string>>>;
+
+const LIBELLES_LIENS: Record<LienDate, string> = { inclusion_mere: "l'inclusion de la mère" };
+
+function avertissementChamp(module: DefinitionModule, champ: DefinitionChamp, valeurs: ValeursFiche, aujourdhui: string, liees: DatesLiees): string {
   const controle = champ.controleDate;
   const date = iso(valeurs[champ.cle]);
   if (!controle || !date) return '';
@@ -32,10 +37,19 @@ function avertissementChamp(module: DefinitionModule, champ: DefinitionChamp, va
   if (controle.pasDansLeFutur && jour && date > jour) {
     return `Date dans le futur (aujourd'hui : ${aujourdhui}) : vérifiez la saisie.`;
   }
-  if (controle.pasAvant) {
-    const reference = iso(valeurs[controle.pasAvant]);
+  if (controle.videSi) {
+    const { cle, valeurs: attente } = controle.videSi;
+    const etat = String(valeurs[cle] ?? '');
+    if (attente.includes(etat)) return `Date saisie alors que « ${libelleDe(module, cle)} » est « ${etat} » : vérifiez la saisie.`;
+  }
+  const avant = controle.pasAvant ?? controle.apres;
+  if (avant) {
+    const reference = iso(valeurs[avant]);
     if (reference && date < reference) {
-      return `Date antérieure à « ${libelleDe(module, controle.pasAvant)} » (${String(valeurs[controle.pasAvant])}) : vérifiez la saisie.`;
+      return `Date antérieure à « ${libelleDe(module, avant)} » (${String(valeurs[avant])}) : vérifiez la saisie.`;
+    }
+    if (controle.apres && reference && date === reference) {
+      return `Même jour que « ${libelleDe(module, avant)} » : un rendez-vous suivant vient après, vérifiez la saisie.`;
     }
   }
   if (controle.auPlusMoisApres) {
@@ -43,6 +57,13 @@ function avertissementChamp(module: DefinitionModule, champ: DefinitionChamp, va
     const reference = iso(valeurs[cle]);
     if (reference && date > ajouterMois(reference, mois)) {
       return `Plus de ${mois} mois après « ${libelleDe(module, cle)} » (${String(valeurs[cle])}) : vérifiez la saisie.`;
+    }
+  }
+  if (controle.auPlusMoisAvantLiee) {
+    const { lien, mois } = controle.auPlusMoisAvantLiee;
+    const reference = iso(liees[lien]);
+    if (reference && date < ajouterMois(reference, -mois)) {
+      return `Plus de ${mois} mois avant ${LIBELLES_LIENS[lien]} (${String(liees[lien])}) : vérifiez la saisie.`;
     }
   }
   return '';
@@ -53,10 +74,11 @@ export function avertissementsDates(
   module: DefinitionModule,
   valeurs: ValeursFiche,
   aujourdhui: string = aujourdhuiFr(),
+  liees: DatesLiees = {},
 ): Record<string, string> {
   const resultat: Record<string, string> = {};
   for (const champ of module.champs) {
-    const texte = avertissementChamp(module, champ, valeurs, aujourdhui);
+    const texte = avertissementChamp(module, champ, valeurs, aujourdhui, liees);
     if (texte) resultat[champ.cle] = texte;
   }
   return resultat;
