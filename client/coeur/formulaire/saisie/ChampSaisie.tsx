@@ -12,6 +12,8 @@ interface Proprietes {
   obligatoire: boolean;
   /** Date improbable, signalée sans bloquer. */
   avertissement?: string;
+  /** Valeur posée par le formulaire (statut de travail, date d'une fiche liée), à vérifier. */
+  note?: string;
   devise: string;
   agencement: EntreeAgencement;
   colonneMobile: ColonneMobile;
@@ -28,16 +30,17 @@ const optionsAvecValeur = (options: readonly string[], valeur: string) =>
 const ENTREE_CHOISIR = '— Choisir —';
 
 /** Un champ du formulaire : libellé, point d'aide, contrôle de son type, indication et erreur. */
-export function ChampSaisie({ champ, valeur, erreur: erreurFormulaire, obligatoire, avertissement, devise, agencement, colonneMobile, changer }: Proprietes) {
+export function ChampSaisie({ champ, valeur, erreur: erreurFormulaire, obligatoire, avertissement, note, devise, agencement, colonneMobile, changer }: Proprietes) {
   const presentation = presentationChamp(champ, devise);
   const id = `champ-${champ.cle}`;
   const idIndication = `${id}-indication`;
   const idErreur = `${id}-erreur`;
+  const idNote = `${id}-note`;
   const [saisieBrute, setSaisieBrute] = useState<string | null>(null);
   // Refus d'une fraction dans un entier, montré dès la frappe.
   const [erreurSaisie, setErreurSaisie] = useState('');
   const erreur = erreurFormulaire || erreurSaisie || undefined;
-  const decrit = erreur ? `${idIndication} ${idErreur}` : idIndication;
+  const decrit = [idIndication, erreur && idErreur, note && idNote].filter(Boolean).join(' ');
   const commun = {
     id,
     name: champ.cle,
@@ -142,6 +145,11 @@ export function ChampSaisie({ champ, valeur, erreur: erreurFormulaire, obligatoi
       <small id={idIndication} className="kaloma-indication">
         {presentation.hint}
       </small>
+      {note && (
+        <p id={idNote} className="kaloma-note-champ">
+          {note}
+        </p>
+      )}
       {/* Le champ date affiche lui-même son erreur (la sienne, sinon celle du formulaire). */}
       {erreur && champ.type !== 'date' && (
         <p id={idErreur} className="kaloma-erreur kaloma-erreur-champ">

@@ -1,4 +1,4 @@
-import { forwardRef, useImperativeHandle, useMemo, useRef, useState } from 'react';
+import { forwardRef, useEffect, useImperativeHandle, useMemo, useRef, useState } from 'react';
 import { avertissementsDates, estObligatoire, evaluerCalcules } from '../../champs';
 import { agencementFormulaire, agencementMobile } from '../agencement';
 import { sauvegarderFiche } from '../../espace/donnees/ecriture';
@@ -9,12 +9,14 @@ import { DialogueQuitter } from './DialogueQuitter';
 import {
   cleBrouillonModule,
   cleCopieModification,
-  ecrireBrouillon,
+  ecrireBrouillonNouvelle,
   ecrireCopieModification,
   effacerBrouillon,
-  lireBrouillon,
+  lireBrouillonNouvelle,
   lireCopieModification,
+  questionBrouillon,
 } from './brouillon';
+import { chargerFichesLiees, datesLiees, moduleLuPar, proposerNaissance, type Proposition } from './fichesLiees';
 import { erreursFormulaire, valeursEdition, valeursNouvelleFiche, type Valeurs } from './valeurs';
 import './formulaire.css';
 
@@ -42,9 +44,15 @@ export const Formulaire = forwardRef<PoigneeFormulaire, Proprietes>(function For
   const edition = p.fiche !== null;
   const compteCollaborateur = p.ctx.collaborateur ? p.ctx.utilisateur || '-' : undefined;
   const cleBrouillon = cleBrouillonModule(module.id, formation, compteCollaborateur);
-  const [valeurs, setValeurs] = useState<Valeurs>(() =>
-    p.fiche ? valeursEdition(module, p.fiche) : valeursNouvelleFiche(module, lireBrouillon(cleBrouillon)),
-  );
+  // Brouillon d'une nouvelle fiche (après « Abandonner », un verrouillage…) : peut-être celui d'une autre patiente,
+  // il n'est jamais repris sans la question ; d'ici là le formulaire est celui d'une première fiche.
+  const [brouillonPropose, setBrouillonPropose] = useState(() => (p.fiche ? null : lireBrouillonNouvelle(cleBrouillon)));
+  const [valeurs, setValeurs] = useState<Valeurs>(() => (p.fiche ? valeursEdition(module, p.fiche) : valeursNouvelleFiche(module, null)));
+  // Champs déjà changés par la personne : un statut de travail proposé n'est plus signalé une fois choisi.
+  const [touches, setTouches] = useState<ReadonlySet<string>>(() => new Set());
+  // Fiches du module lié (naissance d'un examen, dossier de la mère d'une naissance) ; null tant qu'elles sont lues.
+  const [liees, setLiees] = useState<readonly Record<string, unknown>[] | null>(null);
+  const proposition = useRef<Proposition | null>(null);
   const versionOuverture = useRef(p.fiche ? Number(p.fiche.version_enregistrement) || 1 : undefined);
   const cleCopie = p.fiche ? cleCopieModification(module.id, formation, String(p.fiche.id), compteCollaborateur) : null;
   // Saisie d'une modification laissée sans enregistrement (verrouillage…) : proposée, jamais imposée.
@@ -56,7 +64,38 @@ export const Formulaire = forwardRef<PoigneeFormulaire, Proprietes>(function For
 
   const lignes = useMemo(() => agencementFormulaire(module.champs), [module]);
   const colonnesMobile = useMemo(() => agencementMobile(module.champs, p.devise), [module, p.devise]);
-  const avertissements = useMemo(() => avertissementsDates(module, valeurs), [module, valeurs]);
+  const avertissements = useMemo(
+    () => avertissementsDates(module, valeurs, undefined, datesLiees(module.id, valeurs, liees ?? [])),
+    [module, valeurs, liees],
+  );
+
+  useEffect(() => {
+    if (!moduleLuPar(module.id)) return;
+    let vivant = true;
+    chargerFichesLiees(p.ctx).then(
+      (fiches) => vivant && setLiees(fiches),
+      // Base illisible : le formulaire reste utilisable, sans proposition ni contrôle lié.
+      () => vivant && setLiees([]),
+    );
+    return () => {
+      vivant = false;
+    };
+    // Lues une fois à l'ouverture du formulaire.
+  }, []);
+
+  /** Date de naissance de l'enfant proposée d'après la naissance liée (examen d'enfant seulement). */
+  const avecProposition = (v: Valeurs, fiches = liees): Valeurs => {
+    if (module.id !== 'module4' || !fiches) return v;
+    const r = proposerNaissance(v, fiches, proposition.current);
+    proposition.current = r.proposition;
+    return r.valeurs;
+  };
+
+  // Fiches liées arrivées : une nouvelle fiche dont le lien est déjà rempli reçoit sa proposition. Une fiche
+  // existante n'est pas changée à l'ouverture ; elle le sera si son lien est modifié.
+  useEffect(() => {
+    if (liees && !edition) setValeurs((v) => avecProposition(v, liees));
+  }, [liees]);
 
   const marquerSale = (etat: boolean) => {
     setSale(etat);
@@ -64,16 +103,25 @@ export const Formulaire = forwardRef<PoigneeFormulaire, Proprietes>(function For
   };
 
   const changer = (cle: string, valeur: unknown) => {
-    const nouvelles = evaluerCalcules(module, { ...valeurs, [cle]: valeur });
+    let nouvelles = evaluerCalcules(module, { ...valeurs, [cle]: valeur });
+    if (cle === 'identifiant_nourrisson' || cle === 'date_prelevement') nouvelles = avecProposition(nouvelles);
     setValeurs(nouvelles);
+    if (!touches.has(cle)) setTouches(new Set(touches).add(cle));
     if (erreurs[cle]) setErreurs(({ [cle]: _retiree, ...reste }) => reste);
     // Annoncé à chaque frappe : si le shell a effacé son drapeau, la garde se réarme.
     marquerSale(true);
-    if (!edition) ecrireBrouillon(cleBrouillon, nouvelles);
+    if (!edition) ecrireBrouillonNouvelle(cleBrouillon, nouvelles);
     else if (cleCopie) {
       ecrireCopieModification(cleCopie, { version: versionOuverture.current ?? 1, valeurs: nouvelles });
       setCopieProposee(null);
     }
+  };
+
+  const reprendreBrouillon = () => {
+    if (!brouillonPropose) return;
+    proposition.current = null;
+    setValeurs(avecProposition(valeursNouvelleFiche(module, brouillonPropose.valeurs)));
+    setBrouillonPropose(null);
   };
 
   const oublierCopie = () => {
@@ -134,6 +182,19 @@ export const Formulaire = forwardRef<PoigneeFormulaire, Proprietes>(function For
     else quitterSansEnregistrer();
   };
 
+  /** Indication sous un champ : statut de travail posé d'office, date reprise d'une fiche liée. */
+  const noteChamp = (cle: string): string | undefined => {
+    const champ = module.champs.find((c) => c.cle === cle);
+    if (!edition && champ?.type === 'statut' && !champ.sansDefaut && !touches.has(cle) && valeurs[cle] === champ.options?.[0]) {
+      return 'Statut de travail proposé : à vérifier';
+    }
+    const proposee = proposition.current;
+    if (cle === 'date_naissance_enfant' && proposee && valeurs[cle] === proposee.valeur) {
+      return `Reprise de l'accouchement lié ${proposee.source} : à vérifier`;
+    }
+    return undefined;
+  };
+
   useImperativeHandle(ref, () => ({
     fermerDialogue: () => {
       if (!dialogue) return false;
@@ -175,29 +236,45 @@ export const Formulaire = forwardRef<PoigneeFormulaire, Proprietes>(function For
           </button>
         </div>
       )}
-      <div className="kaloma-grille-formulaire" data-agencement-adaptatif="1">
-        {module.champs.map((champ) => (
-          <ChampSaisie
-            key={champ.cle}
-            champ={champ}
-            valeur={valeurs[champ.cle]}
-            erreur={erreurs[champ.cle]}
-            obligatoire={estObligatoire(champ, valeurs)}
-            avertissement={avertissements[champ.cle]}
-            devise={p.devise}
-            agencement={lignes[champ.cle]}
-            colonneMobile={colonnesMobile[champ.cle] ?? 'full'}
-            changer={changer}
-          />
-        ))}
-      </div>
+      {brouillonPropose ? (
+        <div className="kaloma-formulaire-copie" role="group" aria-labelledby="question-brouillon">
+          <span id="question-brouillon">{questionBrouillon(brouillonPropose.le)}</span>
+          <button type="button" className="kaloma-btn primaire" onClick={reprendreBrouillon}>
+            Reprendre
+          </button>
+          {/* Le brouillon reste conservé jusqu'à la première frappe dans le formulaire vide. */}
+          <button type="button" className="kaloma-btn" onClick={() => setBrouillonPropose(null)}>
+            Nouveau formulaire vide
+          </button>
+        </div>
+      ) : (
+        <div className="kaloma-grille-formulaire" data-agencement-adaptatif="1">
+          {module.champs.map((champ) => (
+            <ChampSaisie
+              key={champ.cle}
+              champ={champ}
+              valeur={valeurs[champ.cle]}
+              erreur={erreurs[champ.cle]}
+              obligatoire={estObligatoire(champ, valeurs)}
+              avertissement={avertissements[champ.cle]}
+              note={noteChamp(champ.cle)}
+              devise={p.devise}
+              agencement={lignes[champ.cle]}
+              colonneMobile={colonnesMobile[champ.cle] ?? 'full'}
+              changer={changer}
+            />
+          ))}
+        </div>
+      )}
       <div className="kaloma-formulaire-actions">
         <button type="button" className="kaloma-btn" onClick={quitter}>
           Annuler
         </button>
-        <button type="submit" className="kaloma-btn primaire" disabled={enCours}>
-          {edition ? 'Mettre à jour' : 'Enregistrer'}
-        </button>
+        {!brouillonPropose && (
+          <button type="submit" className="kaloma-btn primaire" disabled={enCours}>
+            {edition ? 'Mettre à jour' : 'Enregistrer'}
+          </button>
+        )}
       </div>
       {dialogue && (
         <DialogueQuitter

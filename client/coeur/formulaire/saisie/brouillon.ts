@@ -36,6 +36,32 @@ export function effacerBrouillon(cle: string): void {
   }
 }
 
+/** Brouillon d'une nouvelle fiche, avec l'heure de sa dernière frappe (`null` : brouillon d'une version précédente). */
+export interface BrouillonNouvelle {
+  valeurs: Valeurs;
+  le: number | null;
+}
+
+export function lireBrouillonNouvelle(cle: string): BrouillonNouvelle | null {
+  const brut = lireBrouillon(cle);
+  if (!brut) return null;
+  const { enregistre_le: le, valeurs } = brut;
+  if (typeof le === 'number' && valeurs && typeof valeurs === 'object' && !Array.isArray(valeurs)) return { valeurs: valeurs as Valeurs, le };
+  return { valeurs: brut, le: null };
+}
+
+export function ecrireBrouillonNouvelle(cle: string, valeurs: Valeurs, maintenant: number = Date.now()): void {
+  ecrireBrouillon(cle, { enregistre_le: maintenant, valeurs });
+}
+
+/** « Reprendre le brouillon du JJ/MM/AAAA à HH:MM ? » (heure locale du poste). */
+export function questionBrouillon(le: number | null): string {
+  if (le === null) return 'Reprendre le brouillon conservé ?';
+  const d = new Date(le);
+  const deux = (n: number) => String(n).padStart(2, '0');
+  return `Reprendre le brouillon du ${deux(d.getDate())}/${deux(d.getMonth() + 1)}/${d.getFullYear()} à ${deux(d.getHours())}:${deux(d.getMinutes())} ?`;
+}
+
 /**
  * Copie de la saisie d'une fiche existante : un verrouillage (ou toute fermeture imprévue) démonte le
  * formulaire sans rien enregistrer ; la copie est proposée quand la fiche est rouverte.
