@@ -108,13 +108,16 @@ describe('module1 : création, modification, sortie et suppression', () => {
     await lignes(page).first().waitFor();
     expect(await compteur(page).textContent()).toBe('1 élément');
 
+    // Le brouillon gardé n'est repris qu'après la question.
     await page.getByRole('button', { name: 'Ajouter Dossier mère' }).click();
+    await page.getByRole('button', { name: 'Reprendre', exact: true }).click();
     expect(await champ(page, 'centre_suivi').inputValue()).toBe('CSI Poto-Poto');
 
     await page.reload();
     await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();
     await ouvrirModuleDepuisAccueil(page, /Dossiers mères/);
     await page.getByRole('button', { name: 'Ajouter Dossier mère' }).click();
+    await page.getByRole('button', { name: 'Reprendre', exact: true }).click();
     expect(await champ(page, 'centre_suivi').inputValue()).toBe('CSI Poto-Poto');
     await page.getByRole('button', { name: 'Annuler' }).click();
     await lignes(page).first().waitFor();
