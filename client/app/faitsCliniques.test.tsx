@@ -162,7 +162,7 @@ describe.each(modulesNouveautes().map((m) => [m.id, m] as const))('%s : issues r
 
 test('paquet et fiche d’avant les dates de l’enfant : importés, ouverts en carte et en modification comme avant', async () => {
   const module = modulesNouveautes().find((m) => m.id === 'module4')!;
-  const ancienne = { ...(module.exemples[0] as Fiche), id: 'examen-ancien', version_enregistrement: 3, est_exemple: false, est_formation: false };
+  const ancienne: Fiche = { ...module.exemples[0], id: 'examen-ancien', version_enregistrement: 3, est_exemple: false, est_formation: false };
   const paquet = JSON.stringify({ version_format: 1, appareil_emetteur: 'poste-b', genere_le: '2026-03-02T00:00:00.000Z', tables: { [module.table]: [ancienne] }, tombstones: [] });
   expect(await importer(paquet)).toBe('Synchronisation : 1 ajouté(s), 0 mis à jour, 0 supprimé(s), 0 conflit(s) à arbitrer.');
   const stockee = (await db.fiches(module.table).get('examen-ancien')) as Fiche;

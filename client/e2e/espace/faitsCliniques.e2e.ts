@@ -54,6 +54,7 @@ test.each([
   expect(await champ(page, 'statut').inputValue()).toBe(preset);
   expect(await note(page, 'statut').textContent()).toBe('Statut de travail proposé : à vérifier');
   expect(await champ(page, 'statut').getAttribute('aria-describedby')).toBe('champ-statut-indication champ-statut-note');
+  expect(await violationsGraves(page)).toEqual([]);
   if (captures) await page.screenshot({ path: `${captures}/statut-travail-${objet.replace(/\s/g, '-')}.png`, fullPage: true });
   const choisi = autre ?? ((await champ(page, 'statut').locator('option').allTextContents()).find((o) => o !== preset) as string);
   await champ(page, 'statut').selectOption(choisi);
