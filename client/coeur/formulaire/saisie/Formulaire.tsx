@@ -85,7 +85,7 @@ export const Formulaire = forwardRef<PoigneeFormulaire, Proprietes>(function For
 
   /** Date de naissance de l'enfant proposée d'après la naissance liée (examen d'enfant seulement). */
   const avecProposition = (v: Valeurs, fiches = liees): Valeurs => {
-    if (module.id !== 'module4' || !fiches) return v;
+    if (!fiches || !module.champs.some((c) => c.cle === 'date_naissance_enfant')) return v;
     const r = proposerNaissance(v, fiches, proposition.current);
     proposition.current = r.proposition;
     return r.valeurs;
