@@ -3,7 +3,7 @@ import { etatEnfant, type EtatEnfant, type ExamenDate } from './enfant';
 import type { Episode } from './episodes';
 import { ajouterMois, numeroJour } from './jours';
 import { codeNormalise, construireBase, refFiche, type BaseSuivi, type Fiche, type OptionsSuivi, type RefFiche, type TablesModules } from './liens';
-import { arvEnfantDebute, cvReelle, cvSupprimee, estSerologie, mereTransferee, prophylaxieDebutee, resultatEnfantReel, sortiIndemne, testVirologique } from './options';
+import { arvEnfantDebute, cvReelle, cvSupprimee, estPcrNaissance, estSerologie, mereTransferee, prophylaxieDebutee, resultatEnfantReel, sortiIndemne, testVirologique } from './options';
 import type { Periode } from './periodes';
 import { bornesPeriode } from './periodes';
 
@@ -16,7 +16,7 @@ import { bornesPeriode } from './periodes';
 // période ; seul un résultat de charge virale rendu compte.
 // Côté enfant, tout se compte par enfant (une naissance ; des jumeaux sont deux enfants) :
 // - prophylaxie et dépistage précoce : parmi les enfants nés dans la période (sans les enfants décédés ou transférés
-//   qui n'y sont pas arrivés), ceux qui ont débuté la prophylaxie, ceux dont un test virologique a été prélevé dans
+//   qui n'y sont pas arrivés), ceux qui ont débuté la prophylaxie, ceux dont une PCR (hors PCR à la naissance) a été prélevée dans
 //   les deux mois qui suivent la naissance ;
 // - positivité : parmi les enfants dont un test diagnostique prélevé dans la période a un résultat rendu, ceux
 //   dont le premier résultat positif (le diagnostic, compté une fois) est de la période ; parmi eux, ceux dont la
@@ -154,7 +154,8 @@ export function calculerCascade(tables: TablesModules, periode: Periode, opts: O
   const testesAvant2Mois = new Set(
     nes.filter((e) => {
       const limite = ajouterMois(e.jour, 2);
-      return e.examens.some((x) => testVirologique(x.fiche.type_test_pcr) && x.jour <= limite);
+      // La PCR à la naissance ne remplace pas celle de 6 semaines : elle ne compte pas ici.
+      return e.examens.some((x) => testVirologique(x.fiche.type_test_pcr) && !estPcrNaissance(x.fiche.type_test_pcr) && x.jour <= limite);
     }),
   );
   // Test diagnostique : virologique à tout âge, sérologie à partir de 18 mois.

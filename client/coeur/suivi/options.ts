@@ -59,6 +59,8 @@ export const examenEnfantTransfere = (s: unknown) => TRANSFERE.has(valeur(s));
 
 // Cotrimoxazole : « à débuter » est la seule réponse qui demande une action ; les autres disent une décision prise.
 const CTX_A_DEBUTER = choix(module4, 'cotrimoxazole_actif', 'Non — à débuter');
+const CTX_NON_APPLICABLE = choix(module4, 'cotrimoxazole_actif', 'Non applicable');
+export const cotrimoxazoleNonApplicable = (v: unknown) => CTX_NON_APPLICABLE.has(valeur(v));
 export const cotrimoxazoleADebuter = (v: unknown) => CTX_A_DEBUTER.has(valeur(v));
 const CTX = new Set(options(module4, 'cotrimoxazole_actif'));
 export const cotrimoxazoleRenseigne = (v: unknown) => CTX.has(valeur(v));

@@ -98,6 +98,7 @@ function controlerGrossesses(meres: readonly Fiche[], sortie: Anomalie[]) {
   }
   for (const [code, liste] of ouvertes) {
     if (liste.length < 2) continue;
+    liste.sort((a, b) => (String(a.id) < String(b.id) ? -1 : String(a.id) > String(b.id) ? 1 : 0));
     const termes = liste.map((m) => String(m.terme_prevu ?? '').trim() || '—').join(', ');
     for (const m of liste) sortie.push({ type: 'grossesses_ouvertes', fiche: refFiche(module1, m), detail: `${code} : ${liste.length} dossiers ouverts (termes ${termes})` });
   }
@@ -120,8 +121,10 @@ export function controlerQualite(tables: TablesModules, aujourdhui: number, opts
   // Plusieurs dossiers d'une même mère sont ses grossesses successives : seuls les autres N° en double sont signalés.
   for (const m of catalogue) if (m.id !== module1.id) controlerCodes(m, base[FICHES_PAR_MODULE[m.id]] as Fiche[], sortie);
   controlerGrossesses(base.meres, sortie);
+  // Par type, puis module et fiche : l'ordre ne dépend jamais de l'ordre de stockage.
   const rang = (a: Anomalie) => ORDRE_ANOMALIES.indexOf(a.type);
-  return sortie.sort((a, b) => rang(a) - rang(b));
+  const cle = (a: Anomalie) => `${a.fiche.moduleId}|${a.fiche.id}`;
+  return sortie.sort((a, b) => rang(a) - rang(b) || (cle(a) < cle(b) ? -1 : cle(a) > cle(b) ? 1 : 0));
 }
 
 export function compterAnomalies(anomalies: readonly Anomalie[]): Record<TypeAnomalie, number> {

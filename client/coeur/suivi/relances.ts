@@ -6,6 +6,7 @@ import { codeDuLien, construireBase, idAvant, refFiche, type BaseSuivi, type Fic
 import {
   arvEnfantDebute,
   cotrimoxazoleADebuter,
+  cotrimoxazoleNonApplicable,
   cotrimoxazoleRenseigne,
   cvElevee,
   cvEnAttente,
@@ -500,8 +501,11 @@ function relancesUnEnfant(base: BaseSuivi, etat: EtatEnfant, aujourdhui: number,
     ajouter({ ...commun, motif: 'prophylaxie', joursRetard: aujourdhui - limite, raison: `${ne} : prophylaxie non enregistrée, à débuter dans les 72 heures (au plus tard le ${texteJour(limite)})` });
   }
 
-  // Cotrimoxazole dès 6 semaines, jusqu'à ce que l'infection soit exclue (test final) : la dernière réponse notée décide.
-  const ctx = [...examens].reverse().find((e) => cotrimoxazoleRenseigne(e.fiche.cotrimoxazole_actif));
+  // Cotrimoxazole dès 6 semaines, jusqu'à ce que l'infection soit exclue (test final) : la dernière réponse notée décide ;
+  // « Non applicable » noté avant 6 semaines (PCR à la naissance) ne dit rien du traitement à 6 semaines.
+  const ctx = [...examens]
+    .reverse()
+    .find((e) => cotrimoxazoleRenseigne(e.fiche.cotrimoxazole_actif) && !(cotrimoxazoleNonApplicable(e.fiche.cotrimoxazole_actif) && e.jour - naissance < DELAIS.cotrimoxazoleJours));
   const ctxDu = naissance + DELAIS.cotrimoxazoleJours;
   if (ctxDu <= aujourdhui && (!ctx || cotrimoxazoleADebuter(ctx.fiche.cotrimoxazole_actif))) {
     ajouter({
@@ -517,13 +521,13 @@ function relancesUnEnfant(base: BaseSuivi, etat: EtatEnfant, aujourdhui: number,
   if (premier) {
     const depuis = numeroJour(premier.fiche.date_resultat) ?? premier.jour;
     const refPositif = refFiche(module4, premier.fiche);
-    const test = testVirologique(premier.fiche.type_test_pcr) ? 'PCR positive' : 'Test final positif';
+    const test = testVirologique(premier.fiche.type_test_pcr) ? `PCR positive prélevée le ${texteJour(premier.jour)}` : `test final positif prélevé le ${texteJour(premier.jour)}`;
     const confirme = examens.some((e) => e.fiche !== premier.fiche && e.jour >= premier.jour && (testVirologique(e.fiche.type_test_pcr) || estSerologie(e.fiche.type_test_pcr)));
     if (!confirme) {
-      ajouter({ ...commun, fiche: refPositif, motif: 'positif_confirmation', joursRetard: aujourdhui - depuis, raison: `${ne} : ${test} prélevé(e) le ${texteJour(premier.jour)}, aucun test de confirmation enregistré` });
+      ajouter({ ...commun, fiche: refPositif, motif: 'positif_confirmation', joursRetard: aujourdhui - depuis, raison: `${ne} : ${test}, aucun test de confirmation enregistré` });
     }
     if (!examens.some((e) => arvEnfantDebute(e.fiche.statut))) {
-      ajouter({ ...commun, fiche: refPositif, motif: 'positif_arv', joursRetard: aujourdhui - depuis, raison: `${ne} : ${test} prélevé(e) le ${texteJour(premier.jour)}, aucune mise sous ARV pédiatrique enregistrée` });
+      ajouter({ ...commun, fiche: refPositif, motif: 'positif_arv', joursRetard: aujourdhui - depuis, raison: `${ne} : ${test}, aucune mise sous ARV pédiatrique enregistrée` });
     }
     // Enfant diagnostiqué : ni PCR ni test final à attendre.
     return;
