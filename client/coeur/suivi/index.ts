@@ -8,3 +8,4 @@ export * from './dhis2';
 export * from './qualite';
 export * from './episodes';
 export * from './enfant';
+export * from './envois';
