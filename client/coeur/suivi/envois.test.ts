@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { calculerCascade } from './cascade';
 import { CLINIQUE } from './clinique.fixture';
 import { exporterDhis2, REGLAGES_DHIS2_VIDES } from './dhis2';
-import { ajouterEnvoi, changementsDepuisEnvoi, dernierEnvoi, detailJournalEnvoi, ENVOIS_MAX, normaliserEnvois, nouvelEnvoi, texteChangement, texteModifieDepuis } from './envois';
+import { ajouterEnvoi, changementsDepuisEnvoi, dernierEnvoi, detailJournalEnvoi, ENVOIS_MAX, normaliserEnvois, nouvelEnvoi, texteChangement, texteChiffresModifies, texteModifieDepuis } from './envois';
 import type { TablesModules } from './liens';
 import type { Periode } from './periodes';
 
@@ -37,6 +37,7 @@ describe('envois au district', () => {
       'Charge virale supprimée (< 1000 copies/mL) : 0 sur 0 → 1 sur 1',
     ]);
     expect(texteModifieDepuis(envoi)).toBe("modifié depuis l'envoi du 02/12/2026");
+    expect([texteChiffresModifies(envoi, 2), texteChiffresModifies(envoi, 1)]).toEqual(["2 chiffres modifiés depuis l'envoi du 02/12/2026", "1 chiffre modifié depuis l'envoi du 02/12/2026"]);
   });
 
   it('le dernier envoi de la période sert de référence ; la liste gardée est bornée', () => {

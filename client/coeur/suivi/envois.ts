@@ -116,6 +116,12 @@ export function texteModifieDepuis(envoi: EnvoiDistrict): string {
   return `modifié depuis l'envoi du ${jour}`;
 }
 
+/** « 3 chiffres modifiés depuis l'envoi du JJ/MM/AAAA ». */
+export function texteChiffresModifies(envoi: EnvoiDistrict, nombre: number): string {
+  const jour = texteModifieDepuis(envoi).slice("modifié depuis l'envoi du ".length);
+  return nombre > 1 ? `${nombre} chiffres modifiés depuis l'envoi du ${jour}` : `${nombre} chiffre modifié depuis l'envoi du ${jour}`;
+}
+
 function texteChiffre(c: ChiffreEnvoye): string {
   return c.d === null ? String(c.n) : `${c.n} sur ${c.d}`;
 }

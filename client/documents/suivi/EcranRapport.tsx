@@ -7,7 +7,7 @@ import { exporterDhis2 } from '../../coeur/suivi/dhis2';
 import { numeroJourLocal, texteJour } from '../../coeur/suivi/jours';
 import { controlerQualite } from '../../coeur/suivi/qualite';
 import { codePeriode, libellePeriode, moisPrecedent, periodeDuCode, type Periode } from '../../coeur/suivi/periodes';
-import { changementsDepuisEnvoi, dernierEnvoi, nouvelEnvoi, texteChangement, texteModifieDepuis, type EnvoiDistrict } from '../../coeur/suivi/envois';
+import { changementsDepuisEnvoi, dernierEnvoi, nouvelEnvoi, texteChangement, texteChiffresModifies, texteModifieDepuis, type EnvoiDistrict } from '../../coeur/suivi/envois';
 import type { TablesModules } from '../../coeur/suivi/liens';
 import { Icone } from '../../coeur/icones/Icone';
 import { LigneMessage } from '../ecrans/LigneMessage';
@@ -107,7 +107,7 @@ export function EcranRapport(p: ProprietesEcranSuivi & { carteReglages?: ReactNo
     if (!precedent) return message;
     return changes.length === 0
       ? `${message} Chiffres identiques à l'envoi précédent.`
-      : `${message} ${changes.length} chiffre(s) ${texteModifieDepuis(precedent)} : ${changes.map(texteChangement).join(' ; ')}.`;
+      : `${message} ${texteChiffresModifies(precedent, changes.length)} : ${changes.map(texteChangement).join(' ; ')}.`;
   };
 
   return (
@@ -156,7 +156,7 @@ export function EcranRapport(p: ProprietesEcranSuivi & { carteReglages?: ReactNo
           (changements.length > 0 ? (
             <div className="kaloma-alert-info kaloma-suivi-alerte" role="status">
               <div>
-                <strong>{`${libellePeriode(periode)} : ${changements.length} chiffre(s) ${texteModifieDepuis(envoiPeriode)} (${envoiPeriode.fichier}). À renvoyer au district :`}</strong>
+                <strong>{`${libellePeriode(periode)} : ${texteChiffresModifies(envoiPeriode, changements.length)} (${envoiPeriode.fichier}). À renvoyer au district :`}</strong>
                 <ul>
                   {changements.map((c) => (
                     <li key={c.cle}>{texteChangement(c)}</li>
