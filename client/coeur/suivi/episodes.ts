@@ -53,7 +53,7 @@ export function grouperEpisodes(base: BaseSuivi): void {
     else parCode.set(code, [m]);
   }
   for (const [code, dossiers] of parCode) {
-    dossiers.sort(comparerDossiers);
+    if (dossiers.length > 1) dossiers.sort(comparerDossiers);
     const episodes: Episode[] = [];
     for (const m of dossiers) {
       const inclusion = numeroJour(m.date_inclusion);

@@ -340,8 +340,7 @@ interface EcheanceCv {
  * mois pendant la grossesse et l'allaitement. Seuls les résultats rendus de l'épisode (depuis 3 mois avant
  * l'inclusion) comptent. La plus ancienne échéance non satisfaite fait la relance.
  */
-function echeancesChargeVirale(base: BaseSuivi, g: Groupe, ep: Episode | undefined, resultats: Datee[]): EcheanceCv[] {
-  const dernierResultat = resultats[resultats.length - 1];
+function echeancesChargeVirale(base: BaseSuivi, g: Groupe, ep: Episode | undefined, dernierResultat: Datee | undefined): EcheanceCv[] {
   const premiere = g.fiches[0];
   const derniere = g.fiches[g.fiches.length - 1];
   const sortie: EcheanceCv[] = [];
@@ -410,10 +409,10 @@ function relancesDispensations(base: BaseSuivi, aujourdhui: number, ajouter: Ajo
 
     // Seul un résultat rendu de l'épisode compte : un renouvellement sans prélèvement n'efface ni un résultat élevé ni une attente.
     const debutEpisode = ep ? ajouterMois(ep.inclusion ?? ep.debut, -DELAIS.cvAvantInclusionMois) : -Infinity;
-    const episode = g.fiches.filter((d) => d.jour >= debutEpisode);
-    const resultats = episode.filter((d) => cvReelle(d.fiche.charge_virale_resultat));
-    const resultat = resultats[resultats.length - 1];
-    const attente = episode.find((d) => cvEnAttente(d.fiche.charge_virale_resultat) && (!resultat || d.jour > resultat.jour));
+    // Les remises sont par date croissante : le dernier résultat rendu est le plus récent de l'épisode.
+    let resultat: Datee | undefined;
+    for (const d of g.fiches) if (d.jour >= debutEpisode && cvReelle(d.fiche.charge_virale_resultat)) resultat = d;
+    const attente = g.fiches.find((d) => d.jour >= debutEpisode && cvEnAttente(d.fiche.charge_virale_resultat) && (!resultat || d.jour > resultat.jour));
     if (resultat && cvElevee(resultat.fiche.charge_virale_resultat)) {
       ajouter({ ...commun(resultat.fiche), motif: 'charge_virale', joursRetard: aujourdhui - resultat.jour, raison: `Dernière charge virale élevée (≥ 1000 copies/mL) le ${texteJour(resultat.jour)}` });
     }
@@ -429,10 +428,11 @@ function relancesDispensations(base: BaseSuivi, aujourdhui: number, ajouter: Ajo
       continue;
     }
     if (resultat && cvElevee(resultat.fiche.charge_virale_resultat)) continue;
-    const dues = echeancesChargeVirale(base, g, ep, resultats)
-      .filter((e) => e.jour <= aujourdhui && !resultats.some((r) => r.jour >= e.depuis))
-      .sort((a, b) => a.jour - b.jour);
-    const due = dues[0];
+    let due: EcheanceCv | undefined;
+    for (const e of echeancesChargeVirale(base, g, ep, resultat)) {
+      const satisfaite = resultat !== undefined && resultat.jour >= e.depuis;
+      if (e.jour <= aujourdhui && !satisfaite && (!due || e.jour < due.jour)) due = e;
+    }
     if (!due) continue;
     ajouter({ ...commun(due.fiche), motif: 'charge_virale_a_faire', joursRetard: aujourdhui - due.jour, raison: due.raison(due.jour) });
   }
@@ -503,9 +503,11 @@ function relancesUnEnfant(base: BaseSuivi, etat: EtatEnfant, aujourdhui: number,
 
   // Cotrimoxazole dès 6 semaines, jusqu'à ce que l'infection soit exclue (test final) : la dernière réponse notée décide ;
   // « Non applicable » noté avant 6 semaines (PCR à la naissance) ne dit rien du traitement à 6 semaines.
-  const ctx = [...examens]
-    .reverse()
-    .find((e) => cotrimoxazoleRenseigne(e.fiche.cotrimoxazole_actif) && !(cotrimoxazoleNonApplicable(e.fiche.cotrimoxazole_actif) && e.jour - naissance < DELAIS.cotrimoxazoleJours));
+  let ctx: (typeof examens)[number] | undefined;
+  for (let i = examens.length - 1; i >= 0 && !ctx; i--) {
+    const v = examens[i].fiche.cotrimoxazole_actif;
+    if (cotrimoxazoleRenseigne(v) && !(cotrimoxazoleNonApplicable(v) && examens[i].jour - naissance < DELAIS.cotrimoxazoleJours)) ctx = examens[i];
+  }
   const ctxDu = naissance + DELAIS.cotrimoxazoleJours;
   if (ctxDu <= aujourdhui && (!ctx || cotrimoxazoleADebuter(ctx.fiche.cotrimoxazole_actif))) {
     ajouter({
