@@ -2,7 +2,7 @@ import { catalogue, module1 } from '../catalogue/modules';
 import type { DefinitionModule } from '../catalogue/types';
 import { numeroJour, texteJour } from './jours';
 import { codeNormalise, construireBase, refFiche, type BaseSuivi, type ExamenSansNaissance, type Fiche, type OptionsSuivi, type RefFiche, type TablesModules } from './liens';
-import { mereAccouchee, mereTransferee } from './options';
+import { mereAccouchee, mereCloturee } from './options';
 
 // Qualité des données du suivi : ce que la liste et la cascade ne peuvent pas compter est montré ici, fiche par fiche.
 
@@ -86,12 +86,12 @@ function controlerCodes(m: DefinitionModule, fiches: readonly Fiche[], sortie: A
   }
 }
 
-/** Deux dossiers du même N° cohorte encore ouverts (ni accouchée, ni transférée) : deux grossesses en cours. */
+/** Deux dossiers du même N° cohorte encore ouverts (ni accouchée, ni clos) : deux grossesses en cours. */
 function controlerGrossesses(meres: readonly Fiche[], sortie: Anomalie[]) {
   const ouvertes = new Map<string, Fiche[]>();
   for (const m of meres) {
     const code = codeNormalise(m.code_patiente);
-    if (!code || mereAccouchee(m.statut) || mereTransferee(m.statut)) continue;
+    if (!code || mereAccouchee(m.statut) || mereCloturee(m.statut)) continue;
     const liste = ouvertes.get(code) ?? [];
     liste.push(m);
     ouvertes.set(code, liste);
