@@ -72,20 +72,21 @@ function calculer(base: BaseSuivi, n: Fiche): EtatEnfant | null {
   }
 
   // Un anticorps positif avant 18 mois peut venir de la mère : seule la sérologie de 18 mois et plus dit l'infection.
-  const positif = (e: ExamenDate) => resultatPositif(e.fiche.statut) && (testVirologique(e.fiche.type_test_pcr) || (estSerologie(e.fiche.type_test_pcr) && e.jour >= dixHuit));
-  const premierPositif = examens.find(positif);
-
+  let premierPositif: ExamenDate | undefined;
   // Le test final négatif clôt le suivi s'il est fait à partir de 15 mois et, pour un enfant nourri au sein, au moins
   // 6 semaines après l'arrêt noté de l'allaitement : tant que l'enfant tète, un test négatif ne l'exclut pas. Sans date
   // d'arrêt notée, seule la décision « Sorti indemne » du clinicien (qui a vu l'enfant sevré) clôt le suivi.
-  const finalNegatif = (e: ExamenDate) => sortiIndemne(e.fiche.statut) || (estSerologie(e.fiche.type_test_pcr) && resultatNegatif(e.fiche.statut));
-  const valide = (e: ExamenDate) =>
-    e.jour >= ajouterMois(jour, TEST_FINAL_MOIS_MIN) && (!auSein || (arret !== null ? e.jour >= arret + APRES_ARRET_JOURS : sortiIndemne(e.fiche.statut)));
   let testFinalValide: ExamenDate | undefined;
   let testFinalARefaire: ExamenDate | undefined;
+  const quinze = ajouterMois(jour, TEST_FINAL_MOIS_MIN);
   for (const e of examens) {
-    if (!finalNegatif(e)) continue;
-    if (valide(e)) testFinalValide ??= e;
+    const statut = e.fiche.statut;
+    const type = e.fiche.type_test_pcr;
+    if (!premierPositif && resultatPositif(statut) && (testVirologique(type) || (estSerologie(type) && e.jour >= dixHuit))) premierPositif = e;
+    const indemne = sortiIndemne(statut);
+    if (!indemne && !(estSerologie(type) && resultatNegatif(statut))) continue;
+    const valide = e.jour >= quinze && (!auSein || (arret !== null ? e.jour >= arret + APRES_ARRET_JOURS : indemne));
+    if (valide) testFinalValide ??= e;
     else testFinalARefaire = e;
   }
   return { naissance: n, jour, examens, allaite: auSein, arretAllaitement: arret, echeanceFinale, sortie, premierPositif, testFinalValide, testFinalARefaire };

@@ -43,6 +43,12 @@ function comparerDossiers(a: Fiche, b: Fiche): number {
   return idAvant(a, b) ? -1 : idAvant(b, a) ? 1 : 0;
 }
 
+function comparerEpisodes(a: Episode, b: Episode): number {
+  return a.debut - b.debut || (idAvant(a.premiere, b.premiere) ? -1 : 1);
+}
+
+const AUCUNE: readonly NaissanceDatee[] = [];
+
 export function grouperEpisodes(base: BaseSuivi): void {
   const parCode = new Map<string, Fiche[]>();
   for (const m of base.meres) {
@@ -75,14 +81,14 @@ export function grouperEpisodes(base: BaseSuivi): void {
         episodes.push({ code, fiches: [m], premiere: m, derniere: m, inclusion, terme, debut: debutFiche, fin: Infinity, naissances: [], cloture: false, accouchee: false });
       }
     }
-    episodes.sort((a, b) => a.debut - b.debut || (idAvant(a.premiere, b.premiere) ? -1 : 1));
+    if (episodes.length > 1) episodes.sort(comparerEpisodes);
     for (let i = 0; i < episodes.length; i++) {
       if (!Number.isFinite(episodes[i].debut)) episodes[i].debut = i === 0 ? -Infinity : episodes[i - 1].debut;
       episodes[i].fin = i + 1 < episodes.length ? (episodes[i + 1].debut ?? Infinity) - 1 : Infinity;
     }
     // Chaque naissance va à la dernière grossesse commencée avant elle ; un enfant né avant la première grossesse
     // suivie (un aîné) suit la clôture de celle-ci mais n'en est pas l'accouchement.
-    for (const n of base.naissancesDeMere.get(code) ?? []) {
+    for (const n of base.naissancesDeMere.get(code) ?? AUCUNE) {
       if (n.jour === null) continue;
       let ep: Episode | undefined;
       for (const e of episodes) if (e.debut <= n.jour) ep = e;

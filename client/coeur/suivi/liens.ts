@@ -225,11 +225,13 @@ export function ageConvient(type: unknown, naissance: number, prelevement: numbe
  * naissances de la mère avant le prélèvement dont l'âge convient à l'étape, la plus proche. Deux enfants nés ce
  * jour-là (jumeaux), aucun enfant de cette date ou de cet âge : l'examen n'est pas deviné, il est montré.
  */
+function sansNaissance(base: BaseSuivi, e: Fiche, cause: ExamenSansNaissance['cause']): undefined {
+  base.examensSansNaissance.push({ ...refFiche(module4, e), champ: 'identifiant_nourrisson', texte: String(e.identifiant_nourrisson ?? ''), cause });
+  return undefined;
+}
+
 function naissanceParDate(base: BaseSuivi, e: Fiche): Fiche | undefined {
-  const sans = (cause: ExamenSansNaissance['cause']) => {
-    base.examensSansNaissance.push({ ...refFiche(module4, e), champ: 'identifiant_nourrisson', texte: String(e.identifiant_nourrisson ?? ''), cause });
-    return undefined;
-  };
+  const sans = (cause: ExamenSansNaissance['cause']) => sansNaissance(base, e, cause);
   const codeMere = base.mereDe.get(e);
   if (!codeMere) return sans('code_inconnu');
   const naissances = (base.naissancesDeMere.get(codeMere) ?? []).filter((n) => n.jour !== null);

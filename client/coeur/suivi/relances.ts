@@ -582,12 +582,14 @@ function relancesUnEnfant(base: BaseSuivi, etat: EtatEnfant, aujourdhui: number,
 
 const collation = new Intl.Collator('fr');
 
+const RANG_MOTIFS = Object.fromEntries(ORDRE_MOTIFS.map((m, i) => [m, i])) as Record<MotifRelance, number>;
+
 /** Les plus en retard d'abord, puis l'ordre des motifs, puis le code. */
 export function comparerLignes(a: LigneRelance, b: LigneRelance): number {
   const ra = a.joursRetard ?? Number.NEGATIVE_INFINITY;
   const rb = b.joursRetard ?? Number.NEGATIVE_INFINITY;
   if (ra !== rb) return rb - ra;
-  const m = ORDRE_MOTIFS.indexOf(a.motif) - ORDRE_MOTIFS.indexOf(b.motif);
+  const m = RANG_MOTIFS[a.motif] - RANG_MOTIFS[b.motif];
   if (m !== 0) return m;
   const c = collation.compare(a.code, b.code);
   // Dernier départage par la fiche : la liste ne dépend jamais de l'ordre de stockage.
