@@ -24,10 +24,13 @@ describe('cascade PTME', () => {
       prophylaxie: [1, 1, 100],
       // Le seul enfant né en novembre (15/11) n'a aucun test : 0 sur 1, jamais les tests d'enfants nés plus tôt.
       pcr_6_semaines: [0, 1, 0],
-      pcr_positifs: [1, 1, 100],
+      // Le test final de 18 mois (12/11) est un résultat de test : il entre au dénominateur de la positivité.
+      pcr_positifs: [1, 2, 50],
       arv_pediatrique: [1, 1, 100],
       serologie_finale: [1, 1, 100],
       sortis_negatifs: [1, 1, 100],
+      enfants_decedes: [0, null, null],
+      enfants_transferes: [0, null, null],
     });
   });
 
@@ -41,11 +44,13 @@ describe('cascade PTME', () => {
       prophylaxie: [3, 4, 75],
       // Nés au trimestre : 28/10 (prélevé le 10/12, résultat attendu : le prélèvement compte), 15/11, 20/10, 01/10 (12/11).
       pcr_6_semaines: [2, 4, 50],
-      // Résultats rendus au trimestre : le seul positif ; les prélèvements en attente ne comptent pas.
-      pcr_positifs: [1, 1, 100],
+      // Résultats rendus au trimestre : le positif et le test final ; les prélèvements en attente ne comptent pas.
+      pcr_positifs: [1, 2, 50],
       arv_pediatrique: [1, 1, 100],
       serologie_finale: [1, 1, 100],
       sortis_negatifs: [1, 1, 100],
+      enfants_decedes: [0, null, null],
+      enfants_transferes: [0, null, null],
     });
   });
 
@@ -68,7 +73,7 @@ describe('cascade PTME', () => {
     const avec = chiffres(calculerCascade(COHORTE, NOVEMBRE, { inclureExemples: true }));
     expect(avec.inscrites[0]).toBe(4);
     expect(avec.pcr_6_semaines).toEqual([0, 1, 0]);
-    expect(avec.pcr_positifs).toEqual([1, 1, 100]);
+    expect(avec.pcr_positifs).toEqual([1, 2, 50]);
   });
 
   it('périodes : bornes, écriture pour le district, refus d’une période impossible', () => {
@@ -150,6 +155,8 @@ describe('cascade : défauts reproduits', () => {
       arv_pediatrique: [0, 1, 0],
       serologie_finale: [0, 0, null],
       sortis_negatifs: [0, 0, null],
+      enfants_decedes: [0, null, null],
+      enfants_transferes: [0, null, null],
     });
   });
 

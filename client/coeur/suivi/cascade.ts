@@ -1,23 +1,29 @@
 import { module1, module3 } from '../catalogue/modules';
+import { etatEnfant, type EtatEnfant, type ExamenDate } from './enfant';
+import type { Episode } from './episodes';
 import { ajouterMois, numeroJour } from './jours';
-import { codeNormalise, construireBase, refFiche, type Fiche, type OptionsSuivi, type RefFiche, type TablesModules } from './liens';
-import { arvEnfantDebute, cvReelle, cvSupprimee, estSerologie, options, resultatEnfantReel, resultatNegatif, resultatPositif, testVirologique } from './options';
+import { codeNormalise, construireBase, refFiche, type BaseSuivi, type Fiche, type OptionsSuivi, type RefFiche, type TablesModules } from './liens';
+import { arvEnfantDebute, cvReelle, cvSupprimee, estPcrNaissance, estSerologie, mereTransferee, prophylaxieDebutee, resultatEnfantReel, sortiIndemne, testVirologique } from './options';
 import type { Periode } from './periodes';
 import { bornesPeriode } from './periodes';
 
 // Cascade PTME d'une période : chaque chiffre garde la liste des fiches qui le fondent, et chaque numérateur est
 // pris dans son dénominateur (aucun pourcentage ne peut dépasser 100 %).
 //
-// Côté mère, la cascade suit les femmes inscrites dans la période (date d'inclusion) : ARV, charge virale et
-// suppression sont cherchés dans leurs dispensations datées au plus tard le dernier jour de la période ; seul un
-// résultat de charge virale rendu compte.
+// Côté mère, une femme compte une fois par période : sa grossesse (épisode) dont l'inclusion tombe dans la période,
+// représentée par le premier dossier de l'épisode. ARV, charge virale et suppression sont cherchés dans ses
+// dispensations de l'épisode (à partir de 3 mois avant l'inclusion) datées au plus tard le dernier jour de la
+// période ; seul un résultat de charge virale rendu compte.
 // Côté enfant, tout se compte par enfant (une naissance ; des jumeaux sont deux enfants) :
-// - couverture du dépistage précoce : parmi les enfants nés dans la période, ceux dont un premier test
-//   virologique a été prélevé dans les deux mois qui suivent la naissance ;
-// - positivité : parmi les enfants dont un test virologique prélevé dans la période a un résultat rendu, ceux
-//   dont un de ces résultats est positif ; parmi eux, ceux dont la mise sous ARV est enregistrée ;
-// - test final : parmi les enfants qui atteignent 18 mois dans la période, ceux dont le test final est
-//   enregistré ; parmi eux, ceux dont ce test est négatif.
+// - prophylaxie et dépistage précoce : parmi les enfants nés dans la période (sans les enfants décédés ou transférés
+//   qui n'y sont pas arrivés), ceux qui ont débuté la prophylaxie, ceux dont une PCR (hors PCR à la naissance) a été prélevée dans
+//   les deux mois qui suivent la naissance ;
+// - positivité : parmi les enfants dont un test diagnostique prélevé dans la période a un résultat rendu, ceux
+//   dont le premier résultat positif (le diagnostic, compté une fois) est de la période ; parmi eux, ceux dont la
+//   mise sous ARV est enregistrée ;
+// - test final : parmi les enfants qui atteignent 18 mois dans la période, sans les décédés, les transférés (comptés
+//   à part) ni les enfants déjà diagnostiqués positifs, ceux dont le test final est enregistré ; parmi eux, ceux dont
+//   le test négatif clôt le suivi.
 // Fiches sans date lisible ou sans lien : hors des chiffres, montrées par le contrôle de qualité des données.
 
 export type CleEtape =
@@ -31,7 +37,9 @@ export type CleEtape =
   | 'pcr_positifs'
   | 'arv_pediatrique'
   | 'serologie_finale'
-  | 'sortis_negatifs';
+  | 'sortis_negatifs'
+  | 'enfants_decedes'
+  | 'enfants_transferes';
 
 export interface EtapeCascade {
   cle: CleEtape;
@@ -55,10 +63,12 @@ export const LIBELLES_ETAPES: Readonly<Record<CleEtape, string>> = {
   accouchements: 'Enfants nés de mères PTME',
   prophylaxie: 'Nouveau-nés ayant débuté la prophylaxie',
   pcr_6_semaines: 'Nourrissons testés par PCR avant 2 mois',
-  pcr_positifs: 'Nourrissons PCR positifs',
+  pcr_positifs: 'Enfants diagnostiqués positifs (premier résultat positif)',
   arv_pediatrique: 'Nourrissons positifs mis sous ARV pédiatrique',
   serologie_finale: 'Tests finaux (18 mois) réalisés',
   sortis_negatifs: 'Enfants sortis de la cohorte négatifs',
+  enfants_decedes: 'Enfants atteignant 18 mois décédés',
+  enfants_transferes: 'Enfants atteignant 18 mois transférés',
 };
 
 export const ORDRE_ETAPES: readonly CleEtape[] = Object.keys(LIBELLES_ETAPES) as CleEtape[];
@@ -70,16 +80,32 @@ export const LIBELLES_DENOMINATEURS: Readonly<Partial<Record<CleEtape, string>>>
   cv_supprimee: 'femmes avec un résultat',
   prophylaxie: 'enfants nés',
   pcr_6_semaines: 'nourrissons nés dans la période',
-  pcr_positifs: 'nourrissons avec un résultat de PCR',
-  arv_pediatrique: 'nourrissons positifs',
-  serologie_finale: 'enfants atteignant 18 mois',
+  pcr_positifs: 'enfants avec un résultat de test',
+  arv_pediatrique: 'enfants diagnostiqués positifs',
+  serologie_finale: 'enfants atteignant 18 mois encore suivis',
   sortis_negatifs: 'tests finaux réalisés',
 };
 
-const PROPHYLAXIE_DEBUTEE = new Set(options(module3, 'statut').filter((o) => o.startsWith('Prophylaxie')));
-
 function dans(jour: number | null, b: { debut: number; fin: number }): boolean {
   return jour !== null && jour >= b.debut && jour <= b.fin;
+}
+
+/** Ordre stable des fiches d'un chiffre : par code puis par identifiant. */
+function trier(refs: RefFiche[]): RefFiche[] {
+  return refs.sort((a, b) => (a.code !== b.code ? (a.code < b.code ? -1 : 1) : a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
+}
+
+/** Les femmes de la période : une par mère, sa grossesse incluse dans la période. */
+function femmesInscrites(base: BaseSuivi, b: { debut: number; fin: number }): { fiche: Fiche; code: string; episode: Episode | undefined }[] {
+  const sortie: { fiche: Fiche; code: string; episode: Episode | undefined }[] = [];
+  for (const [code, episodes] of base.episodes) {
+    let retenu: Episode | undefined;
+    for (const e of episodes) if (dans(e.inclusion, b)) retenu = e;
+    if (retenu) sortie.push({ fiche: retenu.premiere, code, episode: retenu });
+  }
+  // Un dossier sans N° cohorte ne se regroupe avec aucun autre : il compte seul.
+  for (const m of base.meres) if (!codeNormalise(m.code_patiente) && dans(numeroJour(m.date_inclusion), b)) sortie.push({ fiche: m, code: '', episode: undefined });
+  return sortie;
 }
 
 export function calculerCascade(tables: TablesModules, periode: Periode, opts: OptionsSuivi = {}): Cascade | null {
@@ -87,55 +113,68 @@ export function calculerCascade(tables: TablesModules, periode: Periode, opts: O
   if (!b) return null;
   const base = construireBase(tables, opts);
 
-  // Côté mère.
-  const inscrites = base.meres.filter((m) => dans(numeroJour(m.date_inclusion), b));
-  const dispensationsParMere = new Map<string, { fiche: Fiche; jour: number }[]>();
-  for (const d of base.dispensations) {
-    const code = base.mereDe.get(d);
-    const jour = numeroJour(d.date_dispensation);
-    if (!code || jour === null || jour > b.fin) continue;
-    const liste = dispensationsParMere.get(code) ?? [];
-    liste.push({ fiche: d, jour });
-    dispensationsParMere.set(code, liste);
-  }
-  const sousArv = inscrites.filter((m) => (dispensationsParMere.get(codeNormalise(m.code_patiente))?.length ?? 0) > 0);
-  const derniereCv = new Map<Fiche, Fiche>();
-  for (const m of sousArv) {
+  // Côté mère : dispensations de l'épisode, jusqu'au dernier jour de la période.
+  const dispensationsParMere = dispensationsParCode(base);
+  const inscrites = femmesInscrites(base, b);
+  const sousArv: typeof inscrites = [];
+  const avecCv: typeof inscrites = [];
+  const supprimees: typeof inscrites = [];
+  for (const f of inscrites) {
+    const ep = f.episode;
+    if (!ep || ep.inclusion === null) continue;
+    const debut = ajouterMois(ep.inclusion, -3);
+    const fin = Math.min(b.fin, ep.fin);
+    const liste = (dispensationsParMere.get(f.code) ?? []).filter((d) => d.jour >= debut && d.jour <= fin);
+    if (liste.length === 0) continue;
+    sousArv.push(f);
     let derniere: { fiche: Fiche; jour: number } | undefined;
-    for (const d of dispensationsParMere.get(codeNormalise(m.code_patiente)) ?? []) {
-      if (cvReelle(d.fiche.charge_virale_resultat) && (!derniere || d.jour > derniere.jour)) derniere = d;
-    }
-    if (derniere) derniereCv.set(m, derniere.fiche);
+    for (const d of liste) if (cvReelle(d.fiche.charge_virale_resultat) && (!derniere || d.jour >= derniere.jour)) derniere = d;
+    if (!derniere) continue;
+    avecCv.push(f);
+    if (cvSupprimee(derniere.fiche.charge_virale_resultat)) supprimees.push(f);
   }
-  const avecCv = sousArv.filter((m) => derniereCv.has(m));
-  const supprimees = avecCv.filter((m) => cvSupprimee(derniereCv.get(m)?.charge_virale_resultat));
 
   // Côté enfant : chaque liste est une liste de naissances (un enfant, une fois).
-  const examens = (n: Fiche) => base.examensDe.get(n) ?? [];
-  const jourNaissance = (n: Fiche) => numeroJour(n.date_accouchement);
-  const nes = base.naissances.filter((n) => dans(jourNaissance(n), b));
-  const prophylaxie = nes.filter((n) => PROPHYLAXIE_DEBUTEE.has(String(n.statut)));
-  const testesAvant2Mois = nes.filter((n) => {
-    const j = jourNaissance(n) as number;
-    const limite = ajouterMois(j, 2);
-    return examens(n).some((e) => {
-      const p = numeroJour(e.date_prelevement);
-      return testVirologique(e.type_test_pcr) && p !== null && p >= j && p <= limite;
-    });
-  });
-  const resultatsPeriode = (n: Fiche) => examens(n).filter((e) => testVirologique(e.type_test_pcr) && resultatEnfantReel(e.statut) && dans(numeroJour(e.date_prelevement), b));
-  const avecResultat = base.naissances.filter((n) => resultatsPeriode(n).length > 0);
-  const positifs = avecResultat.filter((n) => resultatsPeriode(n).some((e) => resultatPositif(e.statut)));
-  const sousArvPed = positifs.filter((n) => examens(n).some((e) => arvEnfantDebute(e.statut)));
-  const dixHuitMois = base.naissances.filter((n) => {
-    const j = jourNaissance(n);
-    return j !== null && dans(ajouterMois(j, 18), b);
-  });
-  const testFinal = dixHuitMois.filter((n) => examens(n).some((e) => estSerologie(e.type_test_pcr) && resultatEnfantReel(e.statut)));
-  const negatifs = testFinal.filter((n) => examens(n).some((e) => estSerologie(e.type_test_pcr) && resultatNegatif(e.statut)));
+  const etats: EtatEnfant[] = [];
+  for (const n of base.naissances) {
+    const e = etatEnfant(base, n);
+    if (e) etats.push(e);
+  }
+  // Enfant parti : décédé, transféré, ou parti avec sa mère transférée.
+  const sortieDe = (e: EtatEnfant): 'deces' | 'transfert' | null => {
+    if (e.sortie) return e.sortie;
+    const ep = base.episodeDe.get(e.naissance);
+    return ep && ep.cloture && mereTransferee(ep.derniere.statut) ? 'transfert' : null;
+  };
+  // Un enfant décédé ou transféré quitte un dénominateur, sauf s'il a déjà ce que le numérateur compte.
+  const denominateur = (tous: EtatEnfant[], numerateur: Set<EtatEnfant>) => tous.filter((e) => numerateur.has(e) || sortieDe(e) === null);
 
-  const m1 = (l: Fiche[]) => l.map((f) => refFiche(module1, f));
-  const m3 = (l: Fiche[]) => l.map((f) => refFiche(module3, f));
+  const nes = etats.filter((e) => dans(e.jour, b));
+  const prophylaxie = new Set(nes.filter((e) => prophylaxieDebutee(e.naissance)));
+  const testesAvant2Mois = new Set(
+    nes.filter((e) => {
+      const limite = ajouterMois(e.jour, 2);
+      // La PCR à la naissance ne remplace pas celle de 6 semaines : elle ne compte pas ici.
+      return e.examens.some((x) => testVirologique(x.fiche.type_test_pcr) && !estPcrNaissance(x.fiche.type_test_pcr) && x.jour <= limite);
+    }),
+  );
+  // Test diagnostique : virologique à tout âge, sérologie à partir de 18 mois.
+  const diagnostique = (e: EtatEnfant, x: ExamenDate) => testVirologique(x.fiche.type_test_pcr) || (estSerologie(x.fiche.type_test_pcr) && x.jour >= ajouterMois(e.jour, 18));
+  const positifs = new Set(etats.filter((e) => e.premierPositif !== undefined && dans(e.premierPositif.jour, b)));
+  const avecResultat = etats.filter((e) => positifs.has(e) || e.examens.some((x) => dans(x.jour, b) && resultatEnfantReel(x.fiche.statut) && diagnostique(e, x)));
+  const sousArvPed = [...positifs].filter((e) => e.examens.some((x) => arvEnfantDebute(x.fiche.statut)));
+
+  const dixHuitMois = etats.filter((e) => dans(ajouterMois(e.jour, 18), b));
+  const finalFait = (e: EtatEnfant) => e.examens.some((x) => (estSerologie(x.fiche.type_test_pcr) && resultatEnfantReel(x.fiche.statut)) || sortiIndemne(x.fiche.statut));
+  const testFinal = new Set(dixHuitMois.filter(finalFait));
+  // Déjà diagnostiqué positif avant 18 mois : il n'attend pas de test final.
+  const attendus = denominateur(dixHuitMois, testFinal).filter((e) => testFinal.has(e) || e.premierPositif === undefined);
+  const negatifs = [...testFinal].filter((e) => e.testFinalValide !== undefined);
+  const decedes = dixHuitMois.filter((e) => sortieDe(e) === 'deces' && !testFinal.has(e));
+  const transferes = dixHuitMois.filter((e) => sortieDe(e) === 'transfert' && !testFinal.has(e));
+
+  const m1 = (l: { fiche: Fiche }[]) => trier(l.map((f) => refFiche(module1, f.fiche)));
+  const m3 = (l: Iterable<EtatEnfant>) => trier([...l].map((e) => refFiche(module3, e.naissance)));
   const etape = (cle: CleEtape, numerateur: RefFiche[], denominateur: RefFiche[] | null): EtapeCascade => ({
     cle,
     libelle: LIBELLES_ETAPES[cle],
@@ -151,14 +190,35 @@ export function calculerCascade(tables: TablesModules, periode: Periode, opts: O
       etape('cv_resultat', m1(avecCv), m1(sousArv)),
       etape('cv_supprimee', m1(supprimees), m1(avecCv)),
       etape('accouchements', m3(nes), null),
-      etape('prophylaxie', m3(prophylaxie), m3(nes)),
-      etape('pcr_6_semaines', m3(testesAvant2Mois), m3(nes)),
+      etape('prophylaxie', m3(prophylaxie), m3(denominateur(nes, prophylaxie))),
+      etape('pcr_6_semaines', m3(testesAvant2Mois), m3(denominateur(nes, testesAvant2Mois))),
       etape('pcr_positifs', m3(positifs), m3(avecResultat)),
       etape('arv_pediatrique', m3(sousArvPed), m3(positifs)),
-      etape('serologie_finale', m3(testFinal), m3(dixHuitMois)),
+      etape('serologie_finale', m3(testFinal), m3(attendus)),
       etape('sortis_negatifs', m3(negatifs), m3(testFinal)),
+      etape('enfants_decedes', m3(decedes), null),
+      etape('enfants_transferes', m3(transferes), null),
     ],
   };
+}
+
+/** Dispensations datées de chaque mère reconnue (gardées par base : elles servent à chaque période). */
+const dispensationsGardees = new WeakMap<BaseSuivi, Map<string, { fiche: Fiche; jour: number }[]>>();
+function dispensationsParCode(base: BaseSuivi): Map<string, { fiche: Fiche; jour: number }[]> {
+  const connues = dispensationsGardees.get(base);
+  if (connues) return connues;
+  const parCode = new Map<string, { fiche: Fiche; jour: number }[]>();
+  for (const d of base.dispensations) {
+    const code = base.mereDe.get(d);
+    const jour = numeroJour(d.date_dispensation);
+    if (!code || jour === null) continue;
+    const liste = parCode.get(code);
+    if (liste) liste.push({ fiche: d, jour });
+    else parCode.set(code, [{ fiche: d, jour }]);
+  }
+  for (const l of parCode.values()) l.sort((a, b) => a.jour - b.jour || (String(a.fiche.id) < String(b.fiche.id) ? -1 : 1));
+  dispensationsGardees.set(base, parCode);
+  return parCode;
 }
 
 /** Pourcentage arrondi à l'unité ; `null` sans dénominateur ou avec un dénominateur nul. */

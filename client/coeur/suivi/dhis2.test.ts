@@ -113,7 +113,7 @@ describe('ensemble de valeurs de la période', () => {
       if ('categoryOptionCombo' in v) expect(v.categoryOptionCombo).toMatch(UID);
     }
     // Les étapes sans élément de données sont listées, jamais envoyées.
-    expect(r.nonExportees).toHaveLength(8);
+    expect(r.nonExportees).toHaveLength(10);
     expect(r.nonExportees).toContain('Enfants sortis de la cohorte négatifs');
   });
 

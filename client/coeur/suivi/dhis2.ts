@@ -1,4 +1,4 @@
-import { calculerCascade, LIBELLES_ETAPES, ORDRE_ETAPES, type CleEtape } from './cascade';
+import { calculerCascade, LIBELLES_DENOMINATEURS, LIBELLES_ETAPES, ORDRE_ETAPES, type CleEtape } from './cascade';
 import { numeroJourLocal, texteJour } from './jours';
 import type { TablesModules } from './liens';
 import { bornesPeriode, codePeriode, libellePeriode, type Periode } from './periodes';
@@ -44,7 +44,7 @@ export interface ReglagesDhis2 {
 export const REGLAGES_DHIS2_VIDES: ReglagesDhis2 = { idScheme: 'UID', orgUnit: '', dataSet: '', attributeOptionCombo: '', correspondances: {}, denominateurs: {} };
 
 /** Étapes dont le dénominateur peut être exporté. */
-export const ETAPES_AVEC_DENOMINATEUR: readonly CleEtape[] = ORDRE_ETAPES.filter((c) => c !== 'inscrites' && c !== 'accouchements');
+export const ETAPES_AVEC_DENOMINATEUR: readonly CleEtape[] = ORDRE_ETAPES.filter((c) => LIBELLES_DENOMINATEURS[c] !== undefined);
 
 /** Clé de la table `parametres` qui garde ces réglages. */
 export const PARAMETRE_DHIS2 = 'export_district_dhis2';

@@ -6,3 +6,6 @@ export * from './relances';
 export * from './cascade';
 export * from './dhis2';
 export * from './qualite';
+export * from './episodes';
+export * from './enfant';
+export * from './envois';

@@ -63,10 +63,17 @@ function joursDansMois(a: number, m: number): number {
   return m === 4 || m === 6 || m === 9 || m === 11 ? 30 : 31;
 }
 
+const textes = new Map<number, string>();
+
 export function texteJour(numero: number): string {
+  const connu = textes.get(numero);
+  if (connu !== undefined) return connu;
   const { a, m, j } = civil(numero);
   const deux = (n: number) => String(n).padStart(2, '0');
-  return `${deux(j)}/${deux(m)}/${a}`;
+  const t = `${deux(j)}/${deux(m)}/${a}`;
+  if (textes.size >= MEMOIRE_MAX) textes.clear();
+  textes.set(numero, t);
+  return t;
 }
 
 /** Le jour local d'un objet Date (l'écran passe « aujourd'hui » ainsi). */
@@ -75,7 +82,21 @@ export function numeroJourLocal(d: Date): number {
 }
 
 /** Même jour N mois plus tard (fin de mois ramenée au dernier jour : 31/08 + 6 mois = 28/02). */
+// Les échéances (18 mois, 9 mois, 3 mois…) se recalculent pour chaque enfant et chaque période : gardées aussi.
+const sommes = new Map<number, number>();
+
 export function ajouterMois(numero: number, mois: number): number {
+  if (!Number.isInteger(mois) || mois < -512 || mois > 511) return calculerMois(numero, mois);
+  const cle = numero * 1024 + mois + 512;
+  const connue = sommes.get(cle);
+  if (connue !== undefined) return connue;
+  const n = calculerMois(numero, mois);
+  if (sommes.size >= MEMOIRE_MAX) sommes.clear();
+  sommes.set(cle, n);
+  return n;
+}
+
+function calculerMois(numero: number, mois: number): number {
   const { a, m, j } = civil(numero);
   const total = a * 12 + (m - 1) + mois;
   const an = Math.floor(total / 12);

@@ -1,6 +1,8 @@
 import { module1, module2, module3, module4, module5 } from '../catalogue/modules';
 import type { DefinitionModule } from '../catalogue/types';
-import { numeroJour } from './jours';
+import { grouperEpisodes, type Episode } from './episodes';
+import { ajouterMois, numeroJour } from './jours';
+import { estPcr1, estPcr2, estPcrNaissance, estSerologie } from './options';
 
 // Liens entre modules par les codes que portent déjà les formulaires.
 //
@@ -10,10 +12,11 @@ import { numeroJour } from './jours';
 //    ou point-virgule ; il est comparé en majuscules ;
 // 3. ce code doit être exactement le « N° cohorte PTME » d'un dossier mère (ou, pour un examen d'enfant, le
 //    « N° accouchement » d'une naissance) ; sinon le lien est « non reconnu » et montré comme tel, jamais deviné ;
-// 4. un examen d'enfant qui ne porte que le code de la mère va à la naissance la plus récente de cette mère au jour
-//    du prélèvement (jamais à un aîné né plus tôt quand un cadet est né depuis).
+// 4. un examen d'enfant qui ne porte que le code de la mère va à l'enfant dont la date de naissance est notée sur
+//    l'examen ; sans cette date, à la naissance la plus proche avant le prélèvement dont l'âge convient à l'étape
+//    (voir AGES_ETAPES) ; des jumeaux ou aucun enfant d'un âge qui convient : montré, jamais deviné.
 export const REGLE_CORRESPONDANCE =
-  "Le code lu est le premier mot du champ de lien (après « Enfant de » pour l'enfant), en majuscules ; il doit être exactement un N° cohorte PTME (ou un N° accouchement pour l'enfant). Un examen qui ne porte que le code de la mère va à sa naissance la plus récente au jour du prélèvement ; pour des jumeaux, il doit porter le N° accouchement.";
+  "Le code lu est le premier mot du champ de lien (après « Enfant de » pour l'enfant), en majuscules ; il doit être exactement un N° cohorte PTME (ou un N° accouchement pour l'enfant). Un examen qui ne porte que le code de la mère va à l'enfant dont la date de naissance y est notée, sinon à la naissance la plus proche avant le prélèvement dont l'âge convient à l'étape ; pour des jumeaux, il doit porter le N° accouchement.";
 
 export type Fiche = Readonly<Record<string, unknown>>;
 
@@ -71,7 +74,13 @@ export interface NaissanceDatee {
 
 /** Examen d'enfant rattaché à aucune naissance : code inconnu, mère sans naissance datée avant le prélèvement, ou jumeaux. */
 export interface ExamenSansNaissance extends LienNonReconnu {
-  cause: 'code_inconnu' | 'aucune_naissance' | 'jumeaux' | 'date_illisible';
+  cause: 'code_inconnu' | 'aucune_naissance' | 'jumeaux' | 'date_illisible' | 'age_incompatible' | 'date_naissance_inconnue';
+}
+
+/** Examen rattaché à une naissance postérieure au prélèvement : il ne compte pas, il est montré. */
+export interface ExamenAvantNaissance extends RefFiche {
+  prelevement: number;
+  naissance: number;
 }
 
 /** Les cinq tables filtrées, les dossiers mères et les naissances indexés par code, et les liens non reconnus. */
@@ -89,10 +98,15 @@ export interface BaseSuivi {
   naissanceDe: Map<Fiche, Fiche>;
   /** Naissances de chaque mère reconnue, par date croissante. */
   naissancesDeMere: Map<string, NaissanceDatee[]>;
+  /** Grossesses (épisodes) de chaque mère reconnue, par début croissant ; la dernière est l'épisode en cours. */
+  episodes: Map<string, Episode[]>;
+  /** Épisode auquel appartient chaque naissance d'une mère reconnue. */
+  episodeDe: Map<Fiche, Episode>;
   /** Examens de chaque naissance. */
   examensDe: Map<Fiche, Fiche[]>;
   nonReconnus: LienNonReconnu[];
   examensSansNaissance: ExamenSansNaissance[];
+  examensAvantNaissance: ExamenAvantNaissance[];
 }
 
 const CHAMPS_LIEN: readonly { module: DefinitionModule; champ: string; cle: keyof BaseSuivi }[] = [
@@ -131,17 +145,23 @@ function lierTables(tables: TablesModules, options: OptionsSuivi): BaseSuivi {
     naissanceDe: new Map(),
     naissancesDeMere: new Map(),
     examensDe: new Map(),
+    episodes: new Map(),
+    episodeDe: new Map(),
     nonReconnus: [],
     examensSansNaissance: [],
+    examensAvantNaissance: [],
   };
-  // À code égal, le premier dossier rencontré l'emporte : les doublons sont montrés par le contrôle de qualité.
+  // À code égal, la fiche d'identifiant le plus petit l'emporte (jamais l'ordre de stockage) : les doublons de N°
+  // accouchement sont montrés par le contrôle de qualité ; plusieurs dossiers d'une mère sont ses grossesses (épisodes).
   for (const m of base.meres) {
     const code = codeNormalise(m.code_patiente);
-    if (code && !base.merParCode.has(code)) base.merParCode.set(code, m);
+    const connue = base.merParCode.get(code);
+    if (code && (!connue || idAvant(m, connue))) base.merParCode.set(code, m);
   }
   for (const n of base.naissances) {
     const code = codeNormalise(n.code_naissance);
-    if (code && !base.naissanceParCode.has(code)) base.naissanceParCode.set(code, n);
+    const connue = base.naissanceParCode.get(code);
+    if (code && (!connue || idAvant(n, connue))) base.naissanceParCode.set(code, n);
   }
   for (const { module, champ, cle } of CHAMPS_LIEN) {
     for (const fiche of base[cle] as Fiche[]) {
@@ -160,11 +180,19 @@ function lierTables(tables: TablesModules, options: OptionsSuivi): BaseSuivi {
     liste.push({ fiche: n, jour: numeroJour(n.date_accouchement) });
     base.naissancesDeMere.set(code, liste);
   }
-  for (const liste of base.naissancesDeMere.values()) liste.sort((a, b) => (a.jour ?? -Infinity) - (b.jour ?? -Infinity));
+  for (const liste of base.naissancesDeMere.values()) liste.sort((a, b) => (a.jour ?? -Infinity) - (b.jour ?? -Infinity) || (idAvant(a.fiche, b.fiche) ? -1 : 1));
+  grouperEpisodes(base);
   for (const e of base.examens) {
     const naissance = base.naissanceDe.get(e) ?? naissanceParDate(base, e);
     if (!naissance) continue;
     base.naissanceDe.set(e, naissance);
+    // Un prélèvement daté avant la naissance à laquelle il est lié est une erreur de saisie : il ne compte pas.
+    const prelevement = numeroJour(e.date_prelevement);
+    const ne = numeroJour(naissance.date_accouchement);
+    if (prelevement !== null && ne !== null && prelevement < ne) {
+      base.examensAvantNaissance.push({ ...refFiche(module4, e), prelevement, naissance: ne });
+      continue;
+    }
     const liste = base.examensDe.get(naissance) ?? [];
     liste.push(e);
     base.examensDe.set(naissance, liste);
@@ -172,24 +200,53 @@ function lierTables(tables: TablesModules, options: OptionsSuivi): BaseSuivi {
   return base;
 }
 
+/** Ordre stable entre deux fiches : par identifiant. */
+export function idAvant(a: Fiche, b: Fiche): boolean {
+  return String(a.id ?? '') < String(b.id ?? '');
+}
+
 /**
- * Examen qui ne désigne que sa mère : il appartient à la naissance de cette mère la plus récente au jour du
- * prélèvement. Deux naissances ce jour-là (jumeaux) : l'examen doit porter le N° accouchement, il n'est pas deviné.
+ * Âge (en jours, bornes incluses) auquel chaque étape se fait : PCR à la naissance 0-7 jours, PCR de 6 semaines
+ * 4-12 semaines, PCR de 9 mois 6-12 mois, test final à partir de 15 mois. Une PCR de confirmation (ou une étape
+ * vide) se fait à tout âge de suivi, jusqu'à 36 mois.
  */
+export function ageConvient(type: unknown, naissance: number, prelevement: number): boolean {
+  const age = prelevement - naissance;
+  if (age < 0) return false;
+  if (estPcrNaissance(type)) return age <= 7;
+  if (estPcr1(type)) return age >= 28 && age <= 84;
+  if (estPcr2(type)) return prelevement >= ajouterMois(naissance, 6) && prelevement <= ajouterMois(naissance, 12);
+  if (estSerologie(type)) return prelevement >= ajouterMois(naissance, 15);
+  return prelevement <= ajouterMois(naissance, 36);
+}
+
+/**
+ * Examen qui ne désigne que sa mère : la date de naissance notée sur l'examen désigne l'enfant ; sinon, parmi les
+ * naissances de la mère avant le prélèvement dont l'âge convient à l'étape, la plus proche. Deux enfants nés ce
+ * jour-là (jumeaux), aucun enfant de cette date ou de cet âge : l'examen n'est pas deviné, il est montré.
+ */
+function sansNaissance(base: BaseSuivi, e: Fiche, cause: ExamenSansNaissance['cause']): undefined {
+  base.examensSansNaissance.push({ ...refFiche(module4, e), champ: 'identifiant_nourrisson', texte: String(e.identifiant_nourrisson ?? ''), cause });
+  return undefined;
+}
+
 function naissanceParDate(base: BaseSuivi, e: Fiche): Fiche | undefined {
+  const sans = (cause: ExamenSansNaissance['cause']) => sansNaissance(base, e, cause);
   const codeMere = base.mereDe.get(e);
-  if (!codeMere) {
-    base.examensSansNaissance.push({ ...refFiche(module4, e), champ: 'identifiant_nourrisson', texte: String(e.identifiant_nourrisson ?? ''), cause: 'code_inconnu' });
-    return undefined;
+  if (!codeMere) return sans('code_inconnu');
+  const naissances = (base.naissancesDeMere.get(codeMere) ?? []).filter((n) => n.jour !== null);
+  const neLe = numeroJour(e.date_naissance_enfant);
+  if (neLe !== null) {
+    const memeJour = naissances.filter((n) => n.jour === neLe);
+    if (memeJour.length === 0) return sans('date_naissance_inconnue');
+    return memeJour.length > 1 ? sans('jumeaux') : memeJour[0].fiche;
   }
-  const sans = (cause: ExamenSansNaissance['cause']) => {
-    base.examensSansNaissance.push({ ...refFiche(module4, e), champ: 'identifiant_nourrisson', texte: String(e.identifiant_nourrisson ?? ''), cause });
-    return undefined;
-  };
   const prelevement = numeroJour(e.date_prelevement);
   if (prelevement === null) return sans('date_illisible');
-  const candidates = (base.naissancesDeMere.get(codeMere) ?? []).filter((n) => n.jour !== null && n.jour <= prelevement);
-  if (candidates.length === 0) return sans('aucune_naissance');
+  const avant = naissances.filter((n) => (n.jour as number) <= prelevement);
+  if (avant.length === 0) return sans('aucune_naissance');
+  const candidates = avant.filter((n) => ageConvient(e.type_test_pcr, n.jour as number, prelevement));
+  if (candidates.length === 0) return sans('age_incompatible');
   const derniere = candidates[candidates.length - 1];
   if (candidates.length > 1 && candidates[candidates.length - 2].jour === derniere.jour) return sans('jumeaux');
   return derniere.fiche;

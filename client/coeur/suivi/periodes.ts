@@ -37,3 +37,11 @@ export function moisPrecedent(maintenant: Date): Periode {
   const m = maintenant.getMonth(); // 0 = janvier : le mois précédent en base 1 vaut m, sauf en janvier
   return m === 0 ? { type: 'mois', annee: maintenant.getFullYear() - 1, mois: 12 } : { type: 'mois', annee: maintenant.getFullYear(), mois: m };
 }
+
+/** La période d'un code « 202611 » ou « 2026Q4 » ; `null` pour un code illisible. */
+export function periodeDuCode(code: string): Periode | null {
+  const m = /^(\d{4})(?:(\d{2})|Q([1-4]))$/.exec(code);
+  if (!m) return null;
+  const p: Periode = m[2] ? { type: 'mois', annee: Number(m[1]), mois: Number(m[2]) } : { type: 'trimestre', annee: Number(m[1]), trimestre: Number(m[3]) };
+  return bornesPeriode(p) ? p : null;
+}

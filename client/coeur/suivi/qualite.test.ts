@@ -28,6 +28,11 @@ const TABLES = {
     { id: 'e1', code_examen: 'DEP-1', identifiant_nourrisson: 'Enfant de X-1', date_prelevement: '12/11/2026', date_resultat: '', statut: 'En attente résultat labo' },
     { id: 'e2', code_examen: 'DEP-2', identifiant_nourrisson: 'X-2', date_prelevement: '12/11/2026', date_resultat: '20/11/2026' },
     { id: 'e3', code_examen: 'DEP-3', identifiant_nourrisson: 'J1', date_prelevement: '12/11/2026', date_resultat: '' },
+    // Par N° accouchement, mais prélevé avant la naissance ; PCR de 9 mois d'enfants de 41 jours ; date de naissance
+    // notée qui ne correspond à aucun enfant de la mère.
+    { id: 'e4', code_examen: 'DEP-4', identifiant_nourrisson: 'J1', date_prelevement: '01/09/2026', type_test_pcr: 'PCR 1 précoce (6 semaines)' },
+    { id: 'e5', code_examen: 'DEP-5', identifiant_nourrisson: 'Enfant de X-1', date_prelevement: '12/11/2026', type_test_pcr: 'PCR 2 contrôle (9 mois)' },
+    { id: 'e6', code_examen: 'DEP-6', identifiant_nourrisson: 'X-1', date_prelevement: '12/11/2026', date_naissance_enfant: '05/05/2025', type_test_pcr: 'Sérologie finale (18 mois — Sortie cohorte)' },
   ],
 };
 
@@ -41,10 +46,14 @@ describe('qualité des données', () => {
       ['lien_non_reconnu', 'n3', '« Y-9 — inconnue » ne correspond à aucun dossier'],
       ['examen_sans_naissance', 'e1', '« Enfant de X-1 » : plusieurs naissances le même jour (jumeaux) : indiquer le N° accouchement'],
       ['examen_sans_naissance', 'e2', '« X-2 » : la mère n’a aucune naissance datée avant le prélèvement'],
-      ['code_en_double', 'm1', 'N° cohorte PTME X-1 porté par 2 fiches'],
-      ['code_en_double', 'm2', 'N° cohorte PTME X-1 porté par 2 fiches'],
-      ['code_en_double', 'm3', 'N° cohorte PTME X-2 porté par 2 fiches'],
-      ['code_en_double', 'm4', 'N° cohorte PTME X-2 porté par 2 fiches'],
+      [
+        'examen_sans_naissance',
+        'e5',
+        '« Enfant de X-1 » : aucun enfant de la mère n’a l’âge de cette étape au prélèvement : indiquer le N° accouchement ou la date de naissance de l’enfant',
+      ],
+      ['examen_sans_naissance', 'e6', '« X-1 » : aucune naissance de la mère à la date de naissance notée sur l’examen'],
+      ['prelevement_avant_naissance', 'e4', "Prélevé le 01/09/2026, enfant né le 02/10/2026 : l'examen ne compte pas"],
+      // Plusieurs dossiers d'un même N° cohorte sont des grossesses : pas de « N° en double » pour les mères.
       ['grossesses_ouvertes', 'm1', 'X-1 : 2 dossiers ouverts (termes 01/02/2027, 10/03/2027)'],
       ['grossesses_ouvertes', 'm2', 'X-1 : 2 dossiers ouverts (termes 01/02/2027, 10/03/2027)'],
     ]);
@@ -53,7 +62,7 @@ describe('qualité des données', () => {
   it('la petite cohorte : ses liens non reconnus, sans fausse alerte sur les fiches d’exemple ou de formation', () => {
     const n = compterAnomalies(controlerQualite(COHORTE, AUJOURDHUI));
     // D9 (PTME-2026-999), B6 (PTME-2025-050) et B8 (PTME-2025-008) ; l'examen d'exemple (mère sans naissance) n'y est pas.
-    expect(n).toEqual({ date_illisible: 0, date_future: 0, lien_non_reconnu: 3, examen_sans_naissance: 0, code_en_double: 0, grossesses_ouvertes: 0 });
+    expect(n).toEqual({ date_illisible: 0, date_future: 0, lien_non_reconnu: 3, examen_sans_naissance: 0, prelevement_avant_naissance: 0, code_en_double: 0, grossesses_ouvertes: 0 });
     expect(compterAnomalies(controlerQualite(COHORTE, AUJOURDHUI, { inclureExemples: true })).examen_sans_naissance).toBe(1);
   });
 });

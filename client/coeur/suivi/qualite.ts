@@ -2,17 +2,25 @@ import { catalogue, module1 } from '../catalogue/modules';
 import type { DefinitionModule } from '../catalogue/types';
 import { numeroJour, texteJour } from './jours';
 import { codeNormalise, construireBase, refFiche, type BaseSuivi, type ExamenSansNaissance, type Fiche, type OptionsSuivi, type RefFiche, type TablesModules } from './liens';
-import { mereAccouchee, mereTransferee } from './options';
+import { mereAccouchee, mereCloturee } from './options';
 
 // Qualité des données du suivi : ce que la liste et la cascade ne peuvent pas compter est montré ici, fiche par fiche.
 
-export type TypeAnomalie = 'date_illisible' | 'date_future' | 'lien_non_reconnu' | 'examen_sans_naissance' | 'code_en_double' | 'grossesses_ouvertes';
+export type TypeAnomalie =
+  | 'date_illisible'
+  | 'date_future'
+  | 'lien_non_reconnu'
+  | 'examen_sans_naissance'
+  | 'prelevement_avant_naissance'
+  | 'code_en_double'
+  | 'grossesses_ouvertes';
 
 export const LIBELLES_ANOMALIES: Readonly<Record<TypeAnomalie, string>> = {
   date_illisible: 'Date vide ou impossible',
   date_future: 'Date dans le futur',
   lien_non_reconnu: 'Lien non reconnu',
-  examen_sans_naissance: 'Examen rattaché à aucune naissance',
+  examen_sans_naissance: 'Examen rattaché à aucun enfant (ambigu ou introuvable)',
+  prelevement_avant_naissance: 'Prélèvement daté avant la naissance',
   code_en_double: 'N° en double',
   grossesses_ouvertes: 'Deux grossesses ouvertes',
 };
@@ -36,6 +44,8 @@ const CAUSES_SANS_NAISSANCE: Readonly<Record<Exclude<ExamenSansNaissance['cause'
   aucune_naissance: 'la mère n’a aucune naissance datée avant le prélèvement',
   jumeaux: 'plusieurs naissances le même jour (jumeaux) : indiquer le N° accouchement',
   date_illisible: 'la date de prélèvement est illisible',
+  age_incompatible: 'aucun enfant de la mère n’a l’âge de cette étape au prélèvement : indiquer le N° accouchement ou la date de naissance de l’enfant',
+  date_naissance_inconnue: 'aucune naissance de la mère à la date de naissance notée sur l’examen',
 };
 
 const FICHES_PAR_MODULE: Readonly<Record<DefinitionModule['id'], keyof BaseSuivi>> = {
@@ -76,18 +86,19 @@ function controlerCodes(m: DefinitionModule, fiches: readonly Fiche[], sortie: A
   }
 }
 
-/** Deux dossiers du même N° cohorte encore ouverts (ni accouchée, ni transférée) : deux grossesses en cours. */
+/** Deux dossiers du même N° cohorte encore ouverts (ni accouchée, ni clos) : deux grossesses en cours. */
 function controlerGrossesses(meres: readonly Fiche[], sortie: Anomalie[]) {
   const ouvertes = new Map<string, Fiche[]>();
   for (const m of meres) {
     const code = codeNormalise(m.code_patiente);
-    if (!code || mereAccouchee(m.statut) || mereTransferee(m.statut)) continue;
+    if (!code || mereAccouchee(m.statut) || mereCloturee(m.statut)) continue;
     const liste = ouvertes.get(code) ?? [];
     liste.push(m);
     ouvertes.set(code, liste);
   }
   for (const [code, liste] of ouvertes) {
     if (liste.length < 2) continue;
+    liste.sort((a, b) => (String(a.id) < String(b.id) ? -1 : String(a.id) > String(b.id) ? 1 : 0));
     const termes = liste.map((m) => String(m.terme_prevu ?? '').trim() || '—').join(', ');
     for (const m of liste) sortie.push({ type: 'grossesses_ouvertes', fiche: refFiche(module1, m), detail: `${code} : ${liste.length} dossiers ouverts (termes ${termes})` });
   }
@@ -104,10 +115,16 @@ export function controlerQualite(tables: TablesModules, aujourdhui: number, opts
     if (e.cause === 'code_inconnu') continue;
     sortie.push({ type: 'examen_sans_naissance', fiche: e, detail: `« ${e.texte} » : ${CAUSES_SANS_NAISSANCE[e.cause]}` });
   }
-  for (const m of catalogue) controlerCodes(m, base[FICHES_PAR_MODULE[m.id]] as Fiche[], sortie);
+  for (const e of base.examensAvantNaissance) {
+    sortie.push({ type: 'prelevement_avant_naissance', fiche: e, detail: `Prélevé le ${texteJour(e.prelevement)}, enfant né le ${texteJour(e.naissance)} : l'examen ne compte pas` });
+  }
+  // Plusieurs dossiers d'une même mère sont ses grossesses successives : seuls les autres N° en double sont signalés.
+  for (const m of catalogue) if (m.id !== module1.id) controlerCodes(m, base[FICHES_PAR_MODULE[m.id]] as Fiche[], sortie);
   controlerGrossesses(base.meres, sortie);
+  // Par type, puis module et fiche : l'ordre ne dépend jamais de l'ordre de stockage.
   const rang = (a: Anomalie) => ORDRE_ANOMALIES.indexOf(a.type);
-  return sortie.sort((a, b) => rang(a) - rang(b));
+  const cle = (a: Anomalie) => `${a.fiche.moduleId}|${a.fiche.id}`;
+  return sortie.sort((a, b) => rang(a) - rang(b) || (cle(a) < cle(b) ? -1 : cle(a) > cle(b) ? 1 : 0));
 }
 
 export function compterAnomalies(anomalies: readonly Anomalie[]): Record<TypeAnomalie, number> {

@@ -262,6 +262,52 @@ const CAS: Cas[] = [
     [],
   ],
   [
+    'pas de PCR de 9 mois pour un enfant nourri au substitut lacté',
+    tables({
+      meres: [MERE_A_JOUR],
+      disp: [DISP_A_JOUR],
+      naissances: [naissance('n', 'X-1', '01/01/2026', { mode_allaitement: 'Substitut lacté exclusif sécurisé' })],
+      examens: [examen('e1', 'n', '15/02/2026', PCR1, NEGATIF)],
+    }),
+    ['pcr_9_mois'],
+    [],
+  ],
+  [
+    'test final 3 mois après l’arrêt de l’allaitement quand c’est après 18 mois',
+    tables({
+      meres: [MERE_A_JOUR],
+      disp: [DISP_A_JOUR],
+      naissances: [naissance('n', 'X-1', '01/04/2025')],
+      examens: [examen('e1', 'n', '15/05/2025', PCR1, NEGATIF), examen('e2', 'n', '05/01/2026', PCR2, NEGATIF, { date_arret_allaitement: '01/09/2026' })],
+    }),
+    ['test_final'],
+    // 18 mois le 01/10/2026, arrêt le 01/09/2026 + 3 mois = 01/12/2026 : 12 jours.
+    [['test_final', 'n', 12]],
+  ],
+  [
+    'charge virale tous les 6 mois pendant l’allaitement seulement : l’arrêt noté y met fin',
+    tables({
+      meres: [mere('m', 'X-1')],
+      disp: [disp('d1', 'X-1', '01/05/2026', CV_SUPPRIMEE)],
+      naissances: [naissance('n', 'X-1', '01/03/2026')],
+      examens: [examen('e', 'n', '12/04/2026', PCR1, NEGATIF, { date_arret_allaitement: '01/10/2026' })],
+    }),
+    ['charge_virale_a_faire'],
+    [],
+  ],
+  [
+    'charge virale tous les 6 mois pendant l’allaitement (aucun arrêt noté)',
+    tables({
+      meres: [mere('m', 'X-1')],
+      disp: [disp('d1', 'X-1', '01/05/2026', CV_SUPPRIMEE)],
+      naissances: [naissance('n', 'X-1', '01/03/2026')],
+      examens: [examen('e', 'n', '12/04/2026', PCR1, NEGATIF)],
+    }),
+    ['charge_virale_a_faire'],
+    // Dû le 01/11/2026 : 42 jours.
+    [['charge_virale_a_faire', 'd1', 42]],
+  ],
+  [
     'test final négatif : l’enfant sort des relances',
     tables({
       meres: [MERE_A_JOUR],

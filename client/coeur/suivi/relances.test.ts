@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { codeDuLien, construireBase } from './liens';
 import { numeroJour } from './jours';
 import { calculerRelances, compterParMotif, compterParNiveau, niveauRelance } from './relances';
-import { B6, B7, B8, COHORTE, D1, D2, D3, D9, E11, E12, M1, M11, M3, M4, M7, MEX, V3 } from './cohorte.fixture';
+import { B11, B2, B6, B7, B8, COHORTE, D1, D2, D3, D9, E11, E12, M1, M11, M3, M4, M7, MEX, V3 } from './cohorte.fixture';
 
 const AUJOURDHUI = numeroJour('13/12/2026')!;
 const id = (f: { id?: unknown }) => String(f.id);
@@ -38,28 +38,37 @@ describe('liste de relances du 13/12/2026', () => {
     const { lignes } = calculerRelances(COHORTE, AUJOURDHUI);
     // Comptés à la main : ARV dus au plus tard 7 jours après l'inclusion (01/03 + 7 = 08/03 → 280 j ; 01/06 + 7 → 188 j ;
     // 15/11 + 7 → 21 j) ; PCR 1 de l'enfant né le 20/10 due le 01/12, en retard à partir du 15/12 (−2) ; l'enfant
-    // positif du 12/11 n'a qu'un test de confirmation prélevé avant lui (31 j).
+    // positif du 12/11 n'a qu'un test de confirmation prélevé avant lui (31 j). L'enfant né le 20/10 (référé, aucune
+    // prophylaxie notée) : due au plus tard le 23/10 (51 j). Cotrimoxazole dès 6 semaines, jamais noté : 01/10 + 42 =
+    // 12/11 (31 j), 20/10 + 42 = 01/12 (12 j), 28/10 + 42 = 09/12 (4 j). « À relancer » compte depuis le suivi
+    // psychosocial manqué du 15/11 (28 j), plus depuis la modification de la fiche. Seuls un rendez-vous ou un
+    // renouvellement manqué passent « perdue de vue » : ARV non débutés, charge virale élevée, enfant positif restent
+    // « en retard ».
     expect(lignes.map((l) => [l.motif, l.code, l.joursRetard, l.niveau, l.fiche.id])).toEqual([
-      ['arv_non_debute', 'PTME-2026-111', 280, 'perdue_de_vue', id(M11)],
-      ['arv_non_debute', 'PTME-2026-107', 188, 'perdue_de_vue', id(M7)],
-      ['charge_virale', 'PTME-2026-102', 32, 'perdue_de_vue', id(D2)],
-      ['positif_confirmation', 'ACC-2026-0011 (PTME-2026-111)', 31, 'perdue_de_vue', id(E11)],
+      ['arv_non_debute', 'PTME-2026-111', 280, 'en_retard', id(M11)],
+      ['arv_non_debute', 'PTME-2026-107', 188, 'en_retard', id(M7)],
+      ['prophylaxie', 'ACC-2026-0007 (PTME-2026-107)', 51, 'en_retard', id(B7)],
+      ['charge_virale', 'PTME-2026-102', 32, 'en_retard', id(D2)],
+      ['positif_confirmation', 'ACC-2026-0011 (PTME-2026-111)', 31, 'en_retard', id(E11)],
+      ['cotrimoxazole', 'ACC-2026-0011 (PTME-2026-111)', 31, 'en_retard', id(B11)],
       ['arv', 'PTME-2026-999', 28, 'perdue_de_vue', id(D9)],
       ['psychosocial', 'PTME-2026-103', 28, 'perdue_de_vue', id(V3)],
+      ['a_relancer', 'PTME-2026-103', 28, 'perdue_de_vue', id(M3)],
       ['arv', 'PTME-2026-103', 21, 'en_retard', id(D3)],
       ['arv_non_debute', 'PTME-2026-104', 21, 'en_retard', id(M4)],
       ['accouchement', 'PTME-2026-103', 18, 'en_retard', id(M3)],
+      ['cotrimoxazole', 'ACC-2026-0007 (PTME-2026-107)', 12, 'en_retard', id(B7)],
       ['laboratoire', 'PTME-2026-111', 12, 'en_retard', id(E12)],
-      ['a_relancer', 'PTME-2026-103', 10, 'en_retard', id(M3)],
       ['arv', 'PTME-2026-101', 7, 'en_retard', id(D1)],
       ['laboratoire', 'PTME-2026-101', 7, 'en_retard', id(D1)],
+      ['cotrimoxazole', 'ACC-2026-0002 (PTME-2026-102)', 4, 'en_retard', id(B2)],
       ['pcr', 'ACC-2026-0007 (PTME-2026-107)', -2, 'a_faire', id(B7)],
       ['accouchement', 'PTME-2026-101', -7, 'a_faire', id(M1)],
     ]);
-    expect(compterParNiveau(lignes)).toEqual({ perdue_de_vue: 6, en_retard: 7, a_faire: 2 });
+    expect(compterParNiveau(lignes)).toEqual({ perdue_de_vue: 3, en_retard: 14, a_faire: 2 });
     // Le seuil « perdue de vue » est un réglage : à 30 jours, les retards de 28 à 29 jours restent « en retard ».
     const seuil30 = calculerRelances(COHORTE, AUJOURDHUI, { seuilPerdueDeVue: 30 }).lignes;
-    expect(compterParNiveau(seuil30)).toEqual({ perdue_de_vue: 4, en_retard: 9, a_faire: 2 });
+    expect(compterParNiveau(seuil30)).toEqual({ perdue_de_vue: 0, en_retard: 17, a_faire: 2 });
   });
 
   it('marque la ligne dont le code ne mène à aucun dossier mère et écrit la raison en français', () => {
@@ -91,6 +100,8 @@ describe('liste de relances du 13/12/2026', () => {
       laboratoire: 2,
       charge_virale: 1,
       a_relancer: 1,
+      prophylaxie: 1,
+      cotrimoxazole: 3,
     });
     const avec = calculerRelances(COHORTE, AUJOURDHUI, { inclureExemples: true }).lignes;
     const exemple = avec.filter((l) => l.fiche.id === id(MEX));
@@ -99,7 +110,7 @@ describe('liste de relances du 13/12/2026', () => {
       ['accouchement', -5],
       ['a_relancer', null],
     ]);
-    expect(avec).toHaveLength(18);
+    expect(avec).toHaveLength(22);
     expect(avec[avec.length - 1].motif).toBe('a_relancer');
     expect(avec.some((l) => l.code === 'PTME-2026-900')).toBe(false);
   });
@@ -110,15 +121,17 @@ describe('liste de relances du 13/12/2026', () => {
       suivi_arv_grossesse: [{ id: 'd', dossier_patiente: 'X-1', date_dispensation: '01/12/2026', prochain_rdv_arv: '13/12/2026', charge_virale_resultat: 'Indétectable (< 50 copies/mL)' }],
       depistage_pcr_nourrisson: [{ id: 'e', identifiant_nourrisson: 'N-0', date_prelevement: '13/11/2026', type_test_pcr: 'PCR 1 précoce (6 semaines)', statut: 'En attente résultat labo' }],
       accouchement_prophylaxie: [
-        { id: 'n', code_naissance: 'N-1', dossier_mere: 'X-1', date_accouchement: '18/10/2026' },
-        { id: 'n0', code_naissance: 'N-0', dossier_mere: 'X-1', date_accouchement: '01/10/2026' },
+        { id: 'n', code_naissance: 'N-1', dossier_mere: 'X-1', date_accouchement: '18/10/2026', statut: 'Prophylaxie achevée' },
+        { id: 'n0', code_naissance: 'N-0', dossier_mere: 'X-1', date_accouchement: '01/10/2026', statut: 'Prophylaxie achevée' },
       ],
     };
+    // Le cotrimoxazole (dû dès 6 semaines, jamais noté ici) a ses propres cas ; il est laissé de côté.
+    const calculer = (jour: number, t: typeof tables) => calculerRelances(t, jour).lignes.filter((l) => l.motif !== 'cotrimoxazole');
     // Le 13/12 : rendez-vous du jour, prélèvement de 30 jours pile, 56e jour de vie (18/10 + 56 = 13/12) : PCR due, pas
     // encore en retard ; l'enfant N-0 a son prélèvement.
-    const jour = calculerRelances(tables, AUJOURDHUI).lignes;
+    const jour = calculer(AUJOURDHUI, tables);
     expect(jour.map((l) => [l.motif, l.joursRetard, l.niveau])).toEqual([['pcr', 0, 'a_faire']]);
-    const lendemain = calculerRelances(tables, AUJOURDHUI + 1).lignes;
+    const lendemain = calculer(AUJOURDHUI + 1, tables);
     expect(lendemain.map((l) => [l.motif, l.joursRetard, l.niveau]).sort()).toEqual([
       ['arv', 1, 'en_retard'],
       ['laboratoire', 1, 'en_retard'],
@@ -126,8 +139,8 @@ describe('liste de relances du 13/12/2026', () => {
     ]);
     // Inclusion le 06/12 : ARV dus au plus tard le 13/12, relancés dès le 14/12 si rien n'est remis.
     const sansDispensation = { ...tables, suivi_arv_grossesse: [] };
-    expect(calculerRelances(sansDispensation, AUJOURDHUI).lignes.filter((l) => l.motif === 'arv_non_debute')).toEqual([]);
-    expect(calculerRelances(sansDispensation, AUJOURDHUI + 1).lignes.filter((l) => l.motif === 'arv_non_debute').map((l) => l.joursRetard)).toEqual([1]);
+    expect(calculer(AUJOURDHUI, sansDispensation).filter((l) => l.motif === 'arv_non_debute')).toEqual([]);
+    expect(calculer(AUJOURDHUI + 1, sansDispensation).filter((l) => l.motif === 'arv_non_debute').map((l) => l.joursRetard)).toEqual([1]);
   });
 
   it.each([
@@ -141,6 +154,18 @@ describe('liste de relances du 13/12/2026', () => {
     [60, 60, 'perdue_de_vue'],
   ] as const)('niveau : %s jour(s) de retard, seuil %s → %s', (retard, seuil, attendu) => {
     expect(niveauRelance(retard, seuil)).toBe(attendu);
+  });
+
+  it.each([
+    ['arv', 'perdue_de_vue'],
+    ['psychosocial', 'perdue_de_vue'],
+    ['a_relancer', 'perdue_de_vue'],
+    ['laboratoire', 'en_retard'],
+    ['charge_virale_a_faire', 'en_retard'],
+    ['pcr', 'en_retard'],
+    ['arv_non_debute', 'en_retard'],
+  ] as const)('niveau à 90 jours de retard, motif %s → %s (perdue de vue : rendez-vous manqué seulement)', (motif, attendu) => {
+    expect(niveauRelance(90, 28, motif)).toBe(attendu);
   });
 
   it('charge virale : le dernier résultat connu compte, un prélèvement plus récent encore en attente ne l’efface pas', () => {

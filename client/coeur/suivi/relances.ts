@@ -1,24 +1,28 @@
 import { module1, module2, module3, module4, module5 } from '../catalogue/modules';
 import type { DefinitionModule } from '../catalogue/types';
-import { ajouterMois, numeroJour, numeroJourIso, texteJour } from './jours';
-import { codeDuLien, codeNormalise, construireBase, refFiche, type BaseSuivi, type Fiche, type LienNonReconnu, type OptionsSuivi, type RefFiche, type TablesModules } from './liens';
+import { ajouterMois, numeroJour, texteJour } from './jours';
+import { episodeEnCours, type Episode } from './episodes';
+import { codeDuLien, construireBase, idAvant, refFiche, type BaseSuivi, type Fiche, type LienNonReconnu, type OptionsSuivi, type RefFiche, type TablesModules } from './liens';
 import {
   arvEnfantDebute,
+  cotrimoxazoleADebuter,
+  cotrimoxazoleNonApplicable,
+  cotrimoxazoleRenseigne,
   cvElevee,
   cvEnAttente,
   cvReelle,
   enfantEnAttente,
   estPcr2,
+  estPcrNaissance,
   estSerologie,
-  mereAccouchee,
   mereARelancer,
-  mereTransferee,
+  mereDecedee,
   options,
-  resultatNegatif,
-  resultatPositif,
-  sortiIndemne,
+  prophylaxieDebutee,
+  prophylaxieRefusee,
   testVirologique,
 } from './options';
+import { etatEnfant, type EtatEnfant } from './enfant';
 
 // Liste de relances du jour : ce qui est dû ou en retard, calculé des cinq tables pour une date « aujourd'hui ».
 
@@ -28,11 +32,13 @@ export type MotifRelance =
   | 'date_a_verifier'
   | 'psychosocial'
   | 'accouchement'
+  | 'prophylaxie'
   | 'pcr'
   | 'pcr_9_mois'
   | 'test_final'
   | 'positif_confirmation'
   | 'positif_arv'
+  | 'cotrimoxazole'
   | 'laboratoire'
   | 'charge_virale'
   | 'charge_virale_a_faire'
@@ -44,11 +50,13 @@ export const LIBELLES_MOTIFS: Readonly<Record<MotifRelance, string>> = {
   date_a_verifier: 'Date à vérifier',
   psychosocial: 'Suivi psychosocial en retard',
   accouchement: 'Accouchement attendu',
+  prophylaxie: 'Prophylaxie du nouveau-né non enregistrée',
   pcr: 'PCR du nourrisson non faite',
   pcr_9_mois: 'PCR de 9 mois non faite',
-  test_final: 'Test final de 18 mois non fait',
+  test_final: 'Test final non fait',
   positif_confirmation: 'Enfant positif sans test de confirmation',
   positif_arv: 'Enfant positif sans ARV pédiatrique',
+  cotrimoxazole: 'Cotrimoxazole non débuté',
   laboratoire: 'Résultat de laboratoire attendu',
   charge_virale: 'Charge virale élevée',
   charge_virale_a_faire: 'Charge virale à faire',
@@ -71,17 +79,31 @@ export const ORDRE_NIVEAUX: readonly NiveauRelance[] = ['perdue_de_vue', 'en_ret
 /** Délais de la liste (jours ou mois). */
 export const DELAIS = Object.freeze({
   accouchementAVenir: 14,
-  /** PCR 1 due à 6 semaines, en retard à partir du 56e jour de vie. */
+  /** Prophylaxie du nouveau-né : dans les 72 heures ; relancée jusqu'à 12 semaines de vie. */
+  prophylaxieJours: 3,
+  prophylaxieSuiviJours: 84,
+  /** PCR 1 due à 6 semaines, en retard à partir du 56e jour de vie ; cotrimoxazole dès 6 semaines. */
   pcrDueJours: 42,
   pcrRetardJours: 56,
+  cotrimoxazoleJours: 42,
   pcr9Mois: 9,
   testFinalMois: 18,
-  /** Au-delà, l'enfant n'est plus suivi par ces relances. */
-  suiviEnfantMois: 24,
+  /** Test final : 3 mois après l'arrêt de l'allaitement quand c'est plus tard que 18 mois. */
+  apresAllaitementMois: 3,
+  /** Allaitement (enfant de moins de 24 mois nourri au sein) : charge virale de la mère tous les 6 mois. */
+  allaitementMois: 24,
+  /** Un enfant reste relancé jusqu'au test final, au plus 12 mois après son échéance. */
+  suiviApresTestFinalMois: 12,
   laboratoireJours: 30,
   arvApresInclusionJours: 7,
   premiereCvMois: 3,
   cvSuivanteMois: 6,
+  /** Charge virale de fin de grossesse : à 34 semaines, soit 42 jours avant le terme. */
+  cvFinGrossesseJours: 42,
+  /** Un résultat compte pour l'épisode à partir de 3 mois avant l'inclusion. */
+  cvAvantInclusionMois: 3,
+  /** Déjà sous ARV : une remise dans les 90 jours avant l'inclusion. */
+  arvAvantInclusionJours: 90,
   /** Un rendez-vous plus lointain est une date à vérifier, pas un patient à jour. */
   rdvMaxJours: 365,
   /** Grossesse : une naissance datée depuis ce nombre de jours avant le terme appartient à cette grossesse. */
@@ -122,9 +144,16 @@ function jours(n: number): string {
   return `${n} jour${Math.abs(n) > 1 ? 's' : ''}`;
 }
 
-export function niveauRelance(joursRetard: number | null, seuil: number = DELAIS.perdueDeVueJours): NiveauRelance {
+/**
+ * « Perdue de vue » ne se dit que d'un rendez-vous ou d'un renouvellement manqué (la femme ne vient plus) : un
+ * résultat attendu du laboratoire, un examen ou un traitement à faire restent « en retard » au plus.
+ */
+const MOTIFS_PERDUE_DE_VUE: ReadonlySet<MotifRelance> = new Set(['arv', 'psychosocial', 'a_relancer']);
+
+export function niveauRelance(joursRetard: number | null, seuil: number = DELAIS.perdueDeVueJours, motif?: MotifRelance): NiveauRelance {
   if (joursRetard === null || joursRetard <= 0) return 'a_faire';
-  return joursRetard >= seuil ? 'perdue_de_vue' : 'en_retard';
+  if (joursRetard < seuil) return 'en_retard';
+  return motif === undefined || MOTIFS_PERDUE_DE_VUE.has(motif) ? 'perdue_de_vue' : 'en_retard';
 }
 
 /** Clé de regroupement d'une fiche liée : la mère reconnue, sinon le code lu, sinon la fiche elle-même. */
@@ -140,9 +169,12 @@ interface Datee {
   jour: number;
 }
 
-/** Plus récente d'abord à date égale : la dernière modifiée. */
+/** Plus récente d'abord à date égale : la dernière modifiée, puis l'identifiant (jamais l'ordre de stockage). */
 function plusRecente(a: Datee, b: Datee): boolean {
-  return a.jour > b.jour || (a.jour === b.jour && String(a.fiche.modifie_le ?? '') > String(b.fiche.modifie_le ?? ''));
+  if (a.jour !== b.jour) return a.jour > b.jour;
+  const ma = String(a.fiche.modifie_le ?? '');
+  const mb = String(b.fiche.modifie_le ?? '');
+  return ma !== mb ? ma > mb : idAvant(b.fiche, a.fiche);
 }
 
 /** Fiches datées regroupées par personne, par date croissante ; les dates illisibles sont signalées. */
@@ -169,17 +201,20 @@ export function calculerRelances(tables: TablesModules, aujourdhui: number, opts
   const lignes: LigneRelance[] = [];
   const illisibles: RefFiche[] = [];
   const ajouter = (l: Omit<LigneRelance, 'lienNonReconnu' | 'niveau'> & { lienNonReconnu?: boolean }) =>
-    lignes.push({ lienNonReconnu: false, ...l, niveau: niveauRelance(l.joursRetard, seuil) });
-  const transferee = (code: string | undefined) => code !== undefined && mereTransferee(base.merParCode.get(code)?.statut);
+    lignes.push({ lienNonReconnu: false, ...l, niveau: niveauRelance(l.joursRetard, seuil, l.motif) });
+  // Seule la grossesse en cours décide : un ancien dossier « Transférée » ne ferme pas la nouvelle.
+  const cloturee = (code: string | undefined) => episodeEnCours(base, code)?.cloture === true;
 
-  relancesMeres(base, aujourdhui, ajouter, illisibles);
-  relancesDispensations(base, aujourdhui, ajouter, illisibles, transferee);
-  relancesEnfants(base, aujourdhui, ajouter, illisibles, transferee);
+  const dispGroupes = groupes(base, base.dispensations, 'dossier_patiente', 'date_dispensation', module2, illisibles);
+  const visiteGroupes = groupes(base, base.visites, 'dossier_concerne', 'date_visite', module5, illisibles);
+  relancesMeres(base, aujourdhui, ajouter, illisibles, dispGroupes, visiteGroupes);
+  relancesDispensations(base, aujourdhui, ajouter, illisibles, cloturee, dispGroupes);
+  relancesEnfants(base, aujourdhui, ajouter, illisibles);
 
   // Dernière visite de chaque couple mère-enfant dont le prochain suivi est passé (couple clôturé : plus rien à faire).
-  for (const g of groupes(base, base.visites, 'dossier_concerne', 'date_visite', module5, illisibles)) {
+  for (const g of visiteGroupes) {
     const v = g.fiches[g.fiches.length - 1];
-    if (v.fiche.statut === CLOTURE_PSY || (g.reconnu && transferee(g.code))) continue;
+    if (v.fiche.statut === CLOTURE_PSY || (g.reconnu && cloturee(g.code))) continue;
     const prochaine = numeroJour(v.fiche.prochaine_visite);
     if (prochaine === null) illisibles.push(refFiche(module5, v.fiche));
     else if (prochaine < aujourdhui) {
@@ -197,56 +232,74 @@ export function calculerRelances(tables: TablesModules, aujourdhui: number, opts
   lignes.sort(comparerLignes);
   const vues = new Set<string>();
   const datesIllisibles = illisibles.filter((r) => !vues.has(`${r.moduleId}|${r.id}`) && vues.add(`${r.moduleId}|${r.id}`) !== undefined);
+  datesIllisibles.sort((a, b) => (a.moduleId !== b.moduleId ? (a.moduleId < b.moduleId ? -1 : 1) : a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
   return { lignes, nonReconnus: base.nonReconnus, datesIllisibles };
 }
 
 type Ajouter = (l: Omit<LigneRelance, 'lienNonReconnu' | 'niveau'> & { lienNonReconnu?: boolean }) => void;
+type Groupe = ReturnType<typeof groupes>[number];
 
-/** Mères : « À relancer », terme proche ou dépassé sans accouchement, ARV jamais remis après l'inclusion. */
-function relancesMeres(base: BaseSuivi, aujourdhui: number, ajouter: Ajouter, illisibles: RefFiche[]) {
-  const dispensees = new Set<string>();
-  for (const d of base.dispensations) {
-    const code = base.mereDe.get(d);
-    const jour = numeroJour(d.date_dispensation);
-    if (code && jour !== null && jour <= aujourdhui) dispensees.add(code);
-  }
-  for (const m of base.meres) {
+/**
+ * « À relancer » compte depuis le rendez-vous manqué qui l'explique (renouvellement ARV ou suivi psychosocial
+ * passé), jamais depuis la dernière modification de la fiche ; sans rendez-vous passé, il n'a pas de date.
+ */
+function rendezVousManque(code: string, aujourdhui: number, disp: Map<string, Groupe>, visites: Map<string, Groupe>): { jour: number; quoi: string } | null {
+  const manques: { jour: number; quoi: string }[] = [];
+  const d = disp.get(code)?.fiches.at(-1);
+  const rdv = d ? numeroJour(d.fiche.prochain_rdv_arv) : null;
+  if (rdv !== null && rdv < aujourdhui) manques.push({ jour: rdv, quoi: 'renouvellement ARV prévu le' });
+  const v = visites.get(code)?.fiches.at(-1);
+  const prochaine = v ? numeroJour(v.fiche.prochaine_visite) : null;
+  if (prochaine !== null && prochaine < aujourdhui) manques.push({ jour: prochaine, quoi: 'suivi psychosocial prévu le' });
+  manques.sort((a, b) => a.jour - b.jour);
+  return manques[0] ?? null;
+}
+
+/** Mères (grossesse en cours) : « À relancer », terme proche ou dépassé sans accouchement, ARV jamais remis après l'inclusion. */
+function relancesMeres(base: BaseSuivi, aujourdhui: number, ajouter: Ajouter, illisibles: RefFiche[], dispGroupes: Groupe[], visiteGroupes: Groupe[]) {
+  const disp = new Map(dispGroupes.filter((g) => g.reconnu).map((g) => [g.code, g]));
+  const visites = new Map(visiteGroupes.filter((g) => g.reconnu).map((g) => [g.code, g]));
+  for (const [code, episodes] of base.episodes) {
+    const ep = episodes[episodes.length - 1];
+    const m = ep.derniere;
     const ref = refFiche(module1, m);
-    const code = codeNormalise(m.code_patiente);
     if (mereARelancer(m.statut)) {
-      const depuis = numeroJourIso(m.modifie_le);
+      const manque = rendezVousManque(code, aujourdhui, disp, visites);
       ajouter({
         code: ref.code,
         fiche: ref,
         motif: 'a_relancer',
-        joursRetard: depuis === null ? null : aujourdhui - depuis,
-        raison: depuis === null ? 'Dossier marqué « À relancer »' : `Dossier marqué « À relancer » (fiche modifiée le ${texteJour(depuis)})`,
+        joursRetard: manque === null ? null : aujourdhui - manque.jour,
+        raison: manque === null ? 'Dossier marqué « À relancer »' : `Dossier marqué « À relancer » : ${manque.quoi} ${texteJour(manque.jour)}, manqué`,
       });
     }
-    if (mereTransferee(m.statut)) continue;
+    if (ep.cloture) continue;
 
-    const inclusion = numeroJour(m.date_inclusion);
-    if (inclusion === null) illisibles.push(ref);
-    else if (!dispensees.has(code) && aujourdhui > inclusion + DELAIS.arvApresInclusionJours) {
-      const echeance = inclusion + DELAIS.arvApresInclusionJours;
-      ajouter({
-        code: ref.code,
-        fiche: ref,
-        motif: 'arv_non_debute',
-        joursRetard: aujourdhui - echeance,
-        raison: `Incluse le ${texteJour(inclusion)} : aucune remise d'ARV enregistrée (due au plus tard le ${texteJour(echeance)})`,
-      });
+    const inclusion = ep.inclusion;
+    if (inclusion === null) illisibles.push(refFiche(module1, ep.premiere));
+    else {
+      // Une remise datée peu avant l'inclusion (femme déjà sous ARV) compte comme une remise de cette grossesse.
+      const remise = disp.get(code)?.fiches.some((d) => d.jour >= inclusion - DELAIS.arvAvantInclusionJours && d.jour <= aujourdhui) === true;
+      if (!remise && aujourdhui > inclusion + DELAIS.arvApresInclusionJours) {
+        const echeance = inclusion + DELAIS.arvApresInclusionJours;
+        const refInclusion = refFiche(module1, ep.premiere);
+        ajouter({
+          code: refInclusion.code,
+          fiche: refInclusion,
+          motif: 'arv_non_debute',
+          joursRetard: aujourdhui - echeance,
+          raison: `Incluse le ${texteJour(inclusion)} : aucune remise d'ARV enregistrée (due au plus tard le ${texteJour(echeance)})`,
+        });
+      }
     }
 
-    // Une mère dite accouchée (ailleurs aussi) n'attend plus d'accouchement.
-    if (mereAccouchee(m.statut)) continue;
-    const terme = numeroJour(m.terme_prevu);
+    // Une mère dite accouchée (ailleurs aussi) ou dont une naissance appartient à cette grossesse n'attend plus d'accouchement.
+    if (ep.accouchee) continue;
+    const terme = ep.terme;
     if (terme === null) {
       illisibles.push(ref);
       continue;
     }
-    const debutGrossesse = terme - DELAIS.grossesseJours;
-    if ((base.naissancesDeMere.get(code) ?? []).some((n) => n.jour !== null && n.jour >= debutGrossesse)) continue;
     if (terme - aujourdhui > DELAIS.accouchementAVenir) continue;
     const ecart = aujourdhui - terme;
     const raison =
@@ -259,22 +312,86 @@ function relancesMeres(base: BaseSuivi, aujourdhui: number, ajouter: Ajouter, il
   }
 }
 
-/** Enceinte ou allaitante : sans naissance enregistrée, ou enfant de moins de 24 mois nourri au sein, ou nouvelle grossesse. */
-function enceinteOuAllaitante(base: BaseSuivi, code: string | undefined, aujourdhui: number): boolean {
-  if (!code) return true;
-  const naissances = (base.naissancesDeMere.get(code) ?? []).filter((n) => n.jour !== null);
+/**
+ * Allaitante au jour donné : le dernier enfant de la mère a moins de 24 mois, est nourri au sein et aucun arrêt
+ * de l'allaitement n'est noté avant ce jour.
+ */
+function allaitante(base: BaseSuivi, code: string, jour: number): boolean {
+  const naissances = (base.naissancesDeMere.get(code) ?? []).filter((n) => n.jour !== null && n.jour <= jour);
   const derniere = naissances[naissances.length - 1];
-  if (!derniere || derniere.jour === null) return true;
-  const terme = numeroJour(base.merParCode.get(code)?.terme_prevu);
-  if (terme !== null && terme - DELAIS.grossesseJours > derniere.jour) return true;
-  if (ajouterMois(derniere.jour, DELAIS.suiviEnfantMois) <= aujourdhui) return false;
-  return !String(derniere.fiche.mode_allaitement ?? '').startsWith('Substitut');
+  if (!derniere) return false;
+  const etat = etatEnfant(base, derniere.fiche);
+  if (!etat || !etat.allaite || etat.sortie === 'deces') return false;
+  if (ajouterMois(etat.jour, DELAIS.allaitementMois) <= jour) return false;
+  return etat.arretAllaitement === null || etat.arretAllaitement > jour;
+}
+
+/** Échéance de charge virale : due le jour dit, satisfaite par un résultat rendu à partir de `depuis`. */
+interface EcheanceCv {
+  jour: number;
+  depuis: number;
+  fiche: Fiche;
+  raison: (jour: number) => string;
+}
+
+/**
+ * Charge virale due (règles nationales PTME) : à l'inclusion d'une femme déjà sous ARV sans résultat des 3 derniers
+ * mois ; 3 mois après le début des ARV ; à 34-36 semaines de grossesse (terme prévu − 42 jours) ; puis tous les 6
+ * mois pendant la grossesse et l'allaitement. Seuls les résultats rendus de l'épisode (depuis 3 mois avant
+ * l'inclusion) comptent. La plus ancienne échéance non satisfaite fait la relance.
+ */
+function echeancesChargeVirale(base: BaseSuivi, g: Groupe, ep: Episode | undefined, dernierResultat: Datee | undefined): EcheanceCv[] {
+  const premiere = g.fiches[0];
+  const derniere = g.fiches[g.fiches.length - 1];
+  const sortie: EcheanceCv[] = [];
+  const inclusion = ep?.inclusion ?? null;
+  const dejaSousArv = inclusion !== null && premiere.jour < inclusion;
+  if (dejaSousArv) {
+    sortie.push({
+      jour: inclusion,
+      depuis: ajouterMois(inclusion, -DELAIS.cvAvantInclusionMois),
+      fiche: derniere.fiche,
+      raison: (j) => `Déjà sous ARV à l'inclusion le ${texteJour(inclusion)} : aucun résultat de charge virale des 3 mois précédents, dû le ${texteJour(j)}`,
+    });
+  } else {
+    sortie.push({
+      jour: ajouterMois(premiere.jour, DELAIS.premiereCvMois),
+      depuis: premiere.jour,
+      fiche: premiere.fiche,
+      raison: (j) => `Sous ARV depuis le ${texteJour(premiere.jour)} : aucun résultat de charge virale, dû le ${texteJour(j)} (3 mois)`,
+    });
+  }
+  if (ep && !ep.accouchee && ep.terme !== null) {
+    const semaines34 = ep.terme - DELAIS.cvFinGrossesseJours;
+    const terme = ep.terme;
+    sortie.push({
+      jour: Math.max(semaines34, inclusion ?? semaines34),
+      depuis: semaines34,
+      fiche: derniere.fiche,
+      raison: (j) => `Terme prévu le ${texteJour(terme)} : charge virale de 34-36 semaines due le ${texteJour(j)}, aucun résultat depuis`,
+    });
+  }
+  if (dernierResultat) {
+    const jour = ajouterMois(dernierResultat.jour, DELAIS.cvSuivanteMois);
+    // Enceinte (grossesse en cours non accouchée) ou allaitante à l'échéance ; lien non reconnu : on ne sait pas, on relance.
+    const due = !g.reconnu || (ep !== undefined && !ep.accouchee) || allaitante(base, g.code, jour);
+    if (due) {
+      sortie.push({
+        jour,
+        depuis: dernierResultat.jour + 1,
+        fiche: dernierResultat.fiche,
+        raison: (j) => `Dernier résultat de charge virale le ${texteJour(dernierResultat.jour)} : contrôle dû le ${texteJour(j)} (6 mois)`,
+      });
+    }
+  }
+  return sortie;
 }
 
 /** Dispensations de chaque patiente : renouvellement, charge virale élevée, résultat attendu, charge virale à faire. */
-function relancesDispensations(base: BaseSuivi, aujourdhui: number, ajouter: Ajouter, illisibles: RefFiche[], transferee: (c: string | undefined) => boolean) {
-  for (const g of groupes(base, base.dispensations, 'dossier_patiente', 'date_dispensation', module2, illisibles)) {
-    if (g.reconnu && transferee(g.code)) continue;
+function relancesDispensations(base: BaseSuivi, aujourdhui: number, ajouter: Ajouter, illisibles: RefFiche[], cloturee: (c: string | undefined) => boolean, dispGroupes: Groupe[]) {
+  for (const g of dispGroupes) {
+    if (g.reconnu && cloturee(g.code)) continue;
+    const ep = g.reconnu ? episodeEnCours(base, g.code) : undefined;
     const commun = (f: Fiche) => ({ code: g.code, fiche: refFiche(module2, f), lienNonReconnu: !g.reconnu });
     const derniere = g.fiches[g.fiches.length - 1];
     const rdv = numeroJour(derniere.fiche.prochain_rdv_arv);
@@ -290,10 +407,12 @@ function relancesDispensations(base: BaseSuivi, aujourdhui: number, ajouter: Ajo
       ajouter({ ...commun(derniere.fiche), motif: 'arv', joursRetard: aujourdhui - rdv, raison: `Renouvellement ARV prévu le ${texteJour(rdv)} non fait (${jours(aujourdhui - rdv)} de retard)` });
     }
 
-    // Seul un résultat rendu compte : un renouvellement sans prélèvement n'efface ni un résultat élevé ni une attente.
+    // Seul un résultat rendu de l'épisode compte : un renouvellement sans prélèvement n'efface ni un résultat élevé ni une attente.
+    const debutEpisode = ep ? ajouterMois(ep.inclusion ?? ep.debut, -DELAIS.cvAvantInclusionMois) : -Infinity;
+    // Les remises sont par date croissante : le dernier résultat rendu est le plus récent de l'épisode.
     let resultat: Datee | undefined;
-    for (const d of g.fiches) if (cvReelle(d.fiche.charge_virale_resultat)) resultat = d;
-    const attente = g.fiches.find((d) => cvEnAttente(d.fiche.charge_virale_resultat) && (!resultat || d.jour > resultat.jour));
+    for (const d of g.fiches) if (d.jour >= debutEpisode && cvReelle(d.fiche.charge_virale_resultat)) resultat = d;
+    const attente = g.fiches.find((d) => d.jour >= debutEpisode && cvEnAttente(d.fiche.charge_virale_resultat) && (!resultat || d.jour > resultat.jour));
     if (resultat && cvElevee(resultat.fiche.charge_virale_resultat)) {
       ajouter({ ...commun(resultat.fiche), motif: 'charge_virale', joursRetard: aujourdhui - resultat.jour, raison: `Dernière charge virale élevée (≥ 1000 copies/mL) le ${texteJour(resultat.jour)}` });
     }
@@ -309,79 +428,46 @@ function relancesDispensations(base: BaseSuivi, aujourdhui: number, ajouter: Ajo
       continue;
     }
     if (resultat && cvElevee(resultat.fiche.charge_virale_resultat)) continue;
-    const premiere = g.fiches[0];
-    const echeance = resultat ? ajouterMois(resultat.jour, DELAIS.cvSuivanteMois) : ajouterMois(premiere.jour, DELAIS.premiereCvMois);
-    if (echeance > aujourdhui) continue;
-    if (resultat && !enceinteOuAllaitante(base, g.reconnu ? g.code : undefined, aujourdhui)) continue;
-    ajouter({
-      ...commun(resultat ? resultat.fiche : premiere.fiche),
-      motif: 'charge_virale_a_faire',
-      joursRetard: aujourdhui - echeance,
-      raison: resultat
-        ? `Dernier résultat de charge virale le ${texteJour(resultat.jour)} : contrôle dû le ${texteJour(echeance)} (6 mois)`
-        : `Sous ARV depuis le ${texteJour(premiere.jour)} : aucun résultat de charge virale, dû le ${texteJour(echeance)} (3 mois)`,
-    });
+    let due: EcheanceCv | undefined;
+    for (const e of echeancesChargeVirale(base, g, ep, resultat)) {
+      const satisfaite = resultat !== undefined && resultat.jour >= e.depuis;
+      if (e.jour <= aujourdhui && !satisfaite && (!due || e.jour < due.jour)) due = e;
+    }
+    if (!due) continue;
+    ajouter({ ...commun(due.fiche), motif: 'charge_virale_a_faire', joursRetard: aujourdhui - due.jour, raison: due.raison(due.jour) });
   }
 }
 
-/** Chaque enfant de moins de 24 mois, ni transféré ni sorti : PCR 1, PCR de 9 mois, test final, enfant positif ; résultats attendus. */
-function relancesEnfants(base: BaseSuivi, aujourdhui: number, ajouter: Ajouter, illisibles: RefFiche[], transferee: (c: string | undefined) => boolean) {
+/**
+ * Chaque enfant ni décédé ni transféré (ni sa mère transférée ou perdue de vue avec cette grossesse), jusqu'à son
+ * test final : prophylaxie, PCR de 6 semaines, cotrimoxazole, PCR de 9 mois, test final, enfant positif ; résultats attendus.
+ */
+function relancesEnfants(base: BaseSuivi, aujourdhui: number, ajouter: Ajouter, illisibles: RefFiche[]) {
+  const sortis = new Set<Fiche>();
   for (const n of base.naissances) {
-    const naissance = numeroJour(n.date_accouchement);
     const ref = refFiche(module3, n);
-    if (naissance === null) {
+    const etat = etatEnfant(base, n);
+    if (etat === null) {
       illisibles.push(ref);
       continue;
     }
-    const codeMere = base.mereDe.get(n);
-    if (transferee(codeMere) || naissance > aujourdhui || ajouterMois(naissance, DELAIS.suiviEnfantMois) <= aujourdhui) continue;
-    const examens = base.examensDe.get(n) ?? [];
-    if (examens.some((e) => sortiIndemne(e.statut) || (estSerologie(e.type_test_pcr) && resultatNegatif(e.statut)))) continue;
-    const commun = { code: codeMere ? `${ref.code} (${codeMere})` : ref.code, fiche: ref, lienNonReconnu: !codeMere };
-    const ne = `Né le ${texteJour(naissance)}`;
-
-    const positifs = examens
-      .filter((e) => testVirologique(e.type_test_pcr) && resultatPositif(e.statut))
-      .map((e) => ({ fiche: e, jour: numeroJour(e.date_prelevement) }))
-      .filter((e): e is Datee => e.jour !== null)
-      .sort((a, b) => a.jour - b.jour);
-    const premier = positifs[0];
-    if (premier) {
-      const depuis = numeroJour(premier.fiche.date_resultat) ?? premier.jour;
-      const refPositif = refFiche(module4, premier.fiche);
-      const confirme = examens.some((e) => e !== premier.fiche && testVirologique(e.type_test_pcr) && (numeroJour(e.date_prelevement) ?? -Infinity) >= premier.jour);
-      if (!confirme) {
-        ajouter({ ...commun, fiche: refPositif, motif: 'positif_confirmation', joursRetard: aujourdhui - depuis, raison: `${ne} : PCR positive prélevée le ${texteJour(premier.jour)}, aucun test de confirmation enregistré` });
-      }
-      if (!examens.some((e) => arvEnfantDebute(e.statut))) {
-        ajouter({ ...commun, fiche: refPositif, motif: 'positif_arv', joursRetard: aujourdhui - depuis, raison: `${ne} : PCR positive prélevée le ${texteJour(premier.jour)}, aucune mise sous ARV pédiatrique enregistrée` });
-      }
+    const ep = base.episodeDe.get(n);
+    // Le décès de la mère ne clôt pas le suivi de l'enfant ; son transfert ou sa perte de vue l'emportent avec lui.
+    const mereSortie = ep !== undefined && ep.cloture && !mereDecedee(ep.derniere.statut);
+    if (etat.sortie !== null || mereSortie) {
+      sortis.add(n);
       continue;
     }
-
-    // Un prélèvement fait compte, même si son résultat est encore attendu (le rappel du laboratoire le suit).
-    const virologiques = examens.filter((e) => testVirologique(e.type_test_pcr));
-    const dixHuitMois = ajouterMois(naissance, DELAIS.testFinalMois);
-    if (virologiques.length === 0) {
-      const due = naissance + DELAIS.pcrDueJours;
-      const retard = naissance + DELAIS.pcrRetardJours;
-      if (due <= aujourdhui) {
-        ajouter({ ...commun, motif: 'pcr', joursRetard: aujourdhui - retard, raison: `${ne} : PCR 1 due le ${texteJour(due)}, en retard à partir du ${texteJour(retard)}, aucune PCR enregistrée` });
-      }
-    } else if (!virologiques.some((e) => estPcr2(e.type_test_pcr))) {
-      const neufMois = ajouterMois(naissance, DELAIS.pcr9Mois);
-      if (neufMois <= aujourdhui && dixHuitMois > aujourdhui) {
-        ajouter({ ...commun, motif: 'pcr_9_mois', joursRetard: aujourdhui - neufMois, raison: `${ne} : PCR de 9 mois due le ${texteJour(neufMois)}, non enregistrée` });
-      }
-    }
-    if (dixHuitMois <= aujourdhui && !examens.some((e) => estSerologie(e.type_test_pcr))) {
-      ajouter({ ...commun, motif: 'test_final', joursRetard: aujourdhui - dixHuitMois, raison: `${ne} : test final de 18 mois dû le ${texteJour(dixHuitMois)}, non enregistré` });
-    }
+    if (etat.jour > aujourdhui || etat.testFinalValide) continue;
+    if (ajouterMois(etat.echeanceFinale, DELAIS.suiviApresTestFinalMois) <= aujourdhui) continue;
+    relancesUnEnfant(base, etat, aujourdhui, ajouter, ref);
   }
 
-  // Prélèvements d'enfant encore « en attente » plus de 30 jours après.
+  // Prélèvements d'enfant encore « en attente » plus de 30 jours après (enfant décédé ou transféré : plus rien à attendre).
   for (const e of base.examens) {
     if (!enfantEnAttente(e.statut)) continue;
+    const n = base.naissanceDe.get(e);
+    if (n && sortis.has(n)) continue;
     const prelevement = numeroJour(e.date_prelevement);
     const ref = refFiche(module4, e);
     if (prelevement === null) {
@@ -401,15 +487,113 @@ function relancesEnfants(base: BaseSuivi, aujourdhui: number, ajouter: Ajouter, 
   }
 }
 
+function relancesUnEnfant(base: BaseSuivi, etat: EtatEnfant, aujourdhui: number, ajouter: Ajouter, ref: RefFiche) {
+  const n = etat.naissance;
+  const naissance = etat.jour;
+  const codeMere = base.mereDe.get(n);
+  const commun = { code: codeMere ? `${ref.code} (${codeMere})` : ref.code, fiche: ref, lienNonReconnu: !codeMere };
+  const ne = `Né le ${texteJour(naissance)}`;
+  const examens = etat.examens;
+
+  // Prophylaxie : à donner dans les 72 heures ; un refus de la famille est une décision notée, pas un oubli.
+  if (!prophylaxieDebutee(n) && !prophylaxieRefusee(n.statut) && aujourdhui - naissance <= DELAIS.prophylaxieSuiviJours) {
+    const limite = naissance + DELAIS.prophylaxieJours;
+    ajouter({ ...commun, motif: 'prophylaxie', joursRetard: aujourdhui - limite, raison: `${ne} : prophylaxie non enregistrée, à débuter dans les 72 heures (au plus tard le ${texteJour(limite)})` });
+  }
+
+  // Cotrimoxazole dès 6 semaines, jusqu'à ce que l'infection soit exclue (test final) : la dernière réponse notée décide ;
+  // « Non applicable » noté avant 6 semaines (PCR à la naissance) ne dit rien du traitement à 6 semaines.
+  let ctx: (typeof examens)[number] | undefined;
+  for (let i = examens.length - 1; i >= 0 && !ctx; i--) {
+    const v = examens[i].fiche.cotrimoxazole_actif;
+    if (cotrimoxazoleRenseigne(v) && !(cotrimoxazoleNonApplicable(v) && examens[i].jour - naissance < DELAIS.cotrimoxazoleJours)) ctx = examens[i];
+  }
+  const ctxDu = naissance + DELAIS.cotrimoxazoleJours;
+  if (ctxDu <= aujourdhui && (!ctx || cotrimoxazoleADebuter(ctx.fiche.cotrimoxazole_actif))) {
+    ajouter({
+      ...commun,
+      fiche: ctx ? refFiche(module4, ctx.fiche) : ref,
+      motif: 'cotrimoxazole',
+      joursRetard: aujourdhui - ctxDu,
+      raison: `${ne} : cotrimoxazole dû dès 6 semaines (le ${texteJour(ctxDu)}), ${ctx ? `noté « à débuter » le ${texteJour(ctx.jour)}` : 'non enregistré'}`,
+    });
+  }
+
+  const premier = etat.premierPositif;
+  if (premier) {
+    const depuis = numeroJour(premier.fiche.date_resultat) ?? premier.jour;
+    const refPositif = refFiche(module4, premier.fiche);
+    const test = testVirologique(premier.fiche.type_test_pcr) ? `PCR positive prélevée le ${texteJour(premier.jour)}` : `test final positif prélevé le ${texteJour(premier.jour)}`;
+    const confirme = examens.some((e) => e.fiche !== premier.fiche && e.jour >= premier.jour && (testVirologique(e.fiche.type_test_pcr) || estSerologie(e.fiche.type_test_pcr)));
+    if (!confirme) {
+      ajouter({ ...commun, fiche: refPositif, motif: 'positif_confirmation', joursRetard: aujourdhui - depuis, raison: `${ne} : ${test}, aucun test de confirmation enregistré` });
+    }
+    if (!examens.some((e) => arvEnfantDebute(e.fiche.statut))) {
+      ajouter({ ...commun, fiche: refPositif, motif: 'positif_arv', joursRetard: aujourdhui - depuis, raison: `${ne} : ${test}, aucune mise sous ARV pédiatrique enregistrée` });
+    }
+    // Enfant diagnostiqué : ni PCR ni test final à attendre.
+    return;
+  }
+
+  // Un prélèvement fait compte, même si son résultat est encore attendu (le rappel du laboratoire le suit) ; la PCR à
+  // la naissance ne remplace pas celle de 6 semaines.
+  const virologiques = examens.filter((e) => testVirologique(e.fiche.type_test_pcr) && !estPcrNaissance(e.fiche.type_test_pcr));
+  const dixHuitMois = ajouterMois(naissance, DELAIS.testFinalMois);
+  if (virologiques.length === 0) {
+    const due = naissance + DELAIS.pcrDueJours;
+    const retard = naissance + DELAIS.pcrRetardJours;
+    if (due <= aujourdhui) {
+      const deja = examens.some((e) => estPcrNaissance(e.fiche.type_test_pcr)) ? 'seule la PCR à la naissance est enregistrée' : 'aucune PCR enregistrée';
+      ajouter({ ...commun, motif: 'pcr', joursRetard: aujourdhui - retard, raison: `${ne} : PCR 1 due le ${texteJour(due)}, en retard à partir du ${texteJour(retard)}, ${deja}` });
+    }
+  } else {
+    // PCR de 9 mois : pour l'enfant encore nourri au sein à 9 mois ; faite si une PCR est prélevée à partir de 6 mois.
+    const neufMois = ajouterMois(naissance, DELAIS.pcr9Mois);
+    const sixMois = ajouterMois(naissance, 6);
+    const auSeinA9Mois = etat.allaite && (etat.arretAllaitement === null || etat.arretAllaitement > neufMois);
+    const faite = virologiques.some((e) => estPcr2(e.fiche.type_test_pcr) || e.jour >= sixMois);
+    if (auSeinA9Mois && !faite && neufMois <= aujourdhui && dixHuitMois > aujourdhui) {
+      ajouter({ ...commun, motif: 'pcr_9_mois', joursRetard: aujourdhui - neufMois, raison: `${ne} : PCR de 9 mois due le ${texteJour(neufMois)}, non enregistrée` });
+    }
+  }
+
+  const finale = etat.echeanceFinale;
+  const quand = finale > dixHuitMois ? `3 mois après l'arrêt de l'allaitement le ${texteJour(etat.arretAllaitement as number)}` : '18 mois';
+  const aRefaire = etat.testFinalARefaire;
+  if (aRefaire && etat.allaite && etat.arretAllaitement === null) {
+    ajouter({
+      ...commun,
+      fiche: refFiche(module4, aRefaire.fiche),
+      motif: 'test_final',
+      joursRetard: null,
+      raison: `${ne} : test final négatif le ${texteJour(aRefaire.jour)} pendant l'allaitement, à refaire 3 mois après son arrêt (date d'arrêt à noter)`,
+    });
+  } else if (finale <= aujourdhui) {
+    ajouter({
+      ...commun,
+      motif: 'test_final',
+      joursRetard: aujourdhui - finale,
+      raison: aRefaire
+        ? `${ne} : test final du ${texteJour(aRefaire.jour)} fait trop tôt, à refaire (dû le ${texteJour(finale)}, ${quand})`
+        : `${ne} : test final dû le ${texteJour(finale)} (${quand}), non enregistré`,
+    });
+  }
+}
+
 const collation = new Intl.Collator('fr');
+
+const RANG_MOTIFS = Object.fromEntries(ORDRE_MOTIFS.map((m, i) => [m, i])) as Record<MotifRelance, number>;
 
 /** Les plus en retard d'abord, puis l'ordre des motifs, puis le code. */
 export function comparerLignes(a: LigneRelance, b: LigneRelance): number {
   const ra = a.joursRetard ?? Number.NEGATIVE_INFINITY;
   const rb = b.joursRetard ?? Number.NEGATIVE_INFINITY;
   if (ra !== rb) return rb - ra;
-  const m = ORDRE_MOTIFS.indexOf(a.motif) - ORDRE_MOTIFS.indexOf(b.motif);
-  return m !== 0 ? m : collation.compare(a.code, b.code);
+  const m = RANG_MOTIFS[a.motif] - RANG_MOTIFS[b.motif];
+  if (m !== 0) return m;
+  const c = collation.compare(a.code, b.code);
+  // Dernier départage par la fiche : la liste ne dépend jamais de l'ordre de stockage.
+  return c !== 0 ? c : a.fiche.id < b.fiche.id ? -1 : a.fiche.id > b.fiche.id ? 1 : 0;
 }
 
 export function compterParMotif(lignes: readonly LigneRelance[]): Record<MotifRelance, number> {

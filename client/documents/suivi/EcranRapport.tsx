@@ -1,4 +1,4 @@
-import { Fragment, useCallback, useMemo, useState, type ReactNode } from 'react';
+import { Fragment, useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { moduleParId } from '../../coeur/catalogue/modules';
 import { base64Utf8 } from '../../coeur/espace/csv/actions';
 import { enregistrerFichier } from '../../coeur/hote';
@@ -6,11 +6,13 @@ import { calculerCascade, pourcentage, type Cascade, type CleEtape } from '../..
 import { exporterDhis2 } from '../../coeur/suivi/dhis2';
 import { numeroJourLocal, texteJour } from '../../coeur/suivi/jours';
 import { controlerQualite } from '../../coeur/suivi/qualite';
-import { codePeriode, libellePeriode, moisPrecedent, type Periode } from '../../coeur/suivi/periodes';
+import { codePeriode, libellePeriode, moisPrecedent, periodeDuCode, type Periode } from '../../coeur/suivi/periodes';
+import { changementsDepuisEnvoi, dernierEnvoi, nouvelEnvoi, texteChangement, texteChiffresModifies, texteModifieDepuis, type EnvoiDistrict } from '../../coeur/suivi/envois';
+import type { TablesModules } from '../../coeur/suivi/liens';
 import { Icone } from '../../coeur/icones/Icone';
 import { LigneMessage } from '../../coeur/socle/LigneMessage';
 import { exporterDocumentPdf } from '../pdf/export';
-import { lireReglagesDhis2 } from './donnees';
+import { journaliserEnvoiDistrict, lireEnvoisDistrict, lireReglagesDhis2 } from './donnees';
 import { csvCascade, documentCascade, nomFichierCascade, nomFichierDistrict, titreRapport } from './documentsSuivi';
 import { GraphiqueCascade } from './GraphiqueCascade';
 import { PanneauQualite } from './PanneauQualite';
@@ -37,6 +39,26 @@ export function EcranRapport(p: ProprietesEcranSuivi & { carteReglages?: ReactNo
   const aujourdhui = numeroJourLocal(new Date());
   const dateFr = texteJour(aujourdhui);
   const anomalies = useMemo(() => (tables ? controlerQualite(tables, aujourdhui, { inclureExemples: exemples }) : null), [tables, aujourdhui, exemples]);
+  const [envois, setEnvois] = useState<EnvoiDistrict[]>([]);
+  useEffect(() => {
+    let actif = true;
+    lireEnvoisDistrict().then(
+      (e) => actif && setEnvois(e),
+      () => undefined,
+    );
+    return () => {
+      actif = false;
+    };
+  }, []);
+  // Le district ne reçoit jamais d'exemple : les chiffres envoyés se comparent à la cascade sans exemple.
+  const envoiPeriode = dernierEnvoi(envois, periode);
+  const changements = useMemo(() => {
+    if (!tables || !envoiPeriode) return [];
+    const c = calculerCascade(tables, periode, { inclureExemples: false });
+    return c ? changementsDepuisEnvoi(envoiPeriode, c) : [];
+  }, [tables, periode, envoiPeriode]);
+  const modifiees = new Set(changements.map((c) => c.cle));
+  const periodesEnvoyees = useMemo(() => (tables ? etatPeriodesEnvoyees(tables, envois) : []), [tables, envois]);
 
   const lancer = async (action: (c: Cascade) => Promise<string>) => {
     if (occupe || !cascade) return;
@@ -67,9 +89,25 @@ export function EcranRapport(p: ProprietesEcranSuivi & { carteReglages?: ReactNo
     if (!r.ok) return r.message;
     const contenu = forme === 'json' ? r.json : r.csv;
     const mime = forme === 'json' ? 'application/json' : TYPE_CSV;
-    const s = await enregistrerFichier(nomFichierDistrict(c, forme), mime, base64Utf8(contenu), false);
+    const fichier = nomFichierDistrict(c, forme);
+    const s = await enregistrerFichier(fichier, mime, base64Utf8(contenu), false);
+    if (!s.ok) return s.message;
     const etat = r.ensemble.completeDate ? 'marquée complète' : 'non marquée complète';
-    return s.ok ? `Fichier pour le district (${r.ensemble.dataValues.length} valeur(s), période ${r.ensemble.period}, ${etat}, sans fiche d'exemple) : ${s.message}` : s.message;
+    const message = `Fichier pour le district (${r.ensemble.dataValues.length} valeur(s), période ${r.ensemble.period}, ${etat}, sans fiche d'exemple) : ${s.message}`;
+    // Chaque envoi est gardé et journalisé ; un nouvel envoi d'une période dit ce qui a changé depuis le précédent.
+    const sansExemples = calculerCascade(tables, c.periode, { inclureExemples: false });
+    if (!sansExemples) return message;
+    const precedent = dernierEnvoi(envois, c.periode);
+    const changes = precedent ? changementsDepuisEnvoi(precedent, sansExemples) : [];
+    try {
+      setEnvois(await journaliserEnvoiDistrict(nouvelEnvoi(sansExemples, r.ensemble, fichier, new Date()), p.compte?.identifiant ?? 'inconnu'));
+    } catch (e) {
+      return `${message} — envoi non journalisé : ${e instanceof Error ? e.message : String(e)}`;
+    }
+    if (!precedent) return message;
+    return changes.length === 0
+      ? `${message} Chiffres identiques à l'envoi précédent.`
+      : `${message} ${texteChiffresModifies(precedent, changes.length)} : ${changes.map(texteChangement).join(' ; ')}.`;
   };
 
   return (
@@ -114,6 +152,36 @@ export function EcranRapport(p: ProprietesEcranSuivi & { carteReglages?: ReactNo
           Marquer complet (période terminée et vérifiée)
         </label>
         <p className="kaloma-muted kaloma-sans-marge">Les fiches d'exemple et de formation ne sont jamais envoyées au district.</p>
+        {envoiPeriode &&
+          (changements.length > 0 ? (
+            <div className="kaloma-alert-info kaloma-suivi-alerte" role="status">
+              <div>
+                <strong>{`${libellePeriode(periode)} : ${texteChiffresModifies(envoiPeriode, changements.length)} (${envoiPeriode.fichier}). À renvoyer au district :`}</strong>
+                <ul>
+                  {changements.map((c) => (
+                    <li key={c.cle}>{texteChangement(c)}</li>
+                  ))}
+                </ul>
+              </div>
+            </div>
+          ) : (
+            <p className="kaloma-muted kaloma-sans-marge" role="status">{`${libellePeriode(periode)} : envoyée au district (${envoiPeriode.fichier}), chiffres inchangés depuis.`}</p>
+          ))}
+        {periodesEnvoyees.length > 0 && (
+          <div className="kaloma-suivi-envois">
+            <span className="kaloma-muted">Périodes envoyées :</span>
+            <ul aria-label="Périodes envoyées au district">
+              {periodesEnvoyees.map((e) => (
+                <li key={e.code}>
+                  <button type="button" className="kaloma-lien" onClick={() => e.periode && setPeriode(e.periode)}>
+                    {e.libelle}
+                  </button>{' '}
+                  {e.modifie ? <span className="kaloma-badge orange">{e.modifie}</span> : <span className="kaloma-badge gris">inchangée</span>}
+                </li>
+              ))}
+            </ul>
+          </div>
+        )}
       </fieldset>
       <div className="kaloma-suivi-actions" role="group" aria-label="Exports du rapport">
         <button type="button" className="kaloma-btn primaire" disabled={occupe || !cascade} onClick={() => void lancer(exporterPdf)}>
@@ -158,6 +226,7 @@ export function EcranRapport(p: ProprietesEcranSuivi & { carteReglages?: ReactNo
                         <th scope="row">
                           {e.libelle}
                           {e.libelleDenominateur && <span className="kaloma-muted kaloma-suivi-base">{`sur ${e.libelleDenominateur}`}</span>}
+                          {envoiPeriode && modifiees.has(e.cle) && <span className="kaloma-badge orange kaloma-suivi-modifie">{texteModifieDepuis(envoiPeriode)}</span>}
                         </th>
                         <td className="kaloma-nombre">
                           <button
@@ -207,4 +276,16 @@ export function EcranRapport(p: ProprietesEcranSuivi & { carteReglages?: ReactNo
       {p.carteReglages}
     </section>
   );
+}
+
+/** Chaque période déjà envoyée, marquée quand ses chiffres d'aujourd'hui diffèrent de son dernier envoi. */
+function etatPeriodesEnvoyees(tables: TablesModules, envois: readonly EnvoiDistrict[]): { code: string; periode: Periode | null; libelle: string; modifie: string | null }[] {
+  const codes = [...new Set(envois.map((e) => e.periode))].sort().reverse();
+  return codes.map((code) => {
+    const periode = periodeDuCode(code);
+    const envoi = dernierEnvoi(envois, code) as EnvoiDistrict;
+    const cascade = periode ? calculerCascade(tables, periode, { inclureExemples: false }) : null;
+    const change = cascade ? changementsDepuisEnvoi(envoi, cascade).length > 0 : false;
+    return { code, periode, libelle: periode ? libellePeriode(periode) : code, modifie: change ? texteModifieDepuis(envoi) : null };
+  });
 }

@@ -146,6 +146,7 @@ export function EcranRelances(p: ProprietesEcranSuivi) {
             ))}
           </select>
         </label>
+        <span className="kaloma-muted">d'un rendez-vous ou d'un renouvellement manqué (les examens et résultats attendus restent « en retard »)</span>
       </div>
       {!resultat ? (
         <p className="kaloma-muted">Calcul des relances...</p>

@@ -22,10 +22,10 @@ describe('documents des relances', () => {
 
   it('liste A4 : une ligne par relance, lien non reconnu signalé, niveau et retard lisibles', () => {
     const doc = documentRelances(lignes, structureSurDefauts({}), '13/12/2026', '');
-    expect(doc.lignes).toHaveLength(15);
+    expect(doc.lignes).toHaveLength(19);
     expect(doc.entetes).toHaveLength(doc.alignements.length);
     expect(doc.lignes.every((l) => l.length === doc.entetes.length)).toBe(true);
-    expect(doc.lignes[4].slice(0, 5)).toEqual([
+    expect(doc.lignes[6].slice(0, 5)).toEqual([
       'PTME-2026-999 (lien non reconnu)',
       'Renouvellement ARV en retard',
       'Renouvellement ARV prévu le 15/11/2026 non fait (28 jours de retard)',

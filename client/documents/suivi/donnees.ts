@@ -2,6 +2,7 @@ import { tablesModules } from '../../coeur/catalogue/modules';
 import type { TablesModules } from '../../coeur/suivi/liens';
 import { DELAIS } from '../../coeur/suivi/relances';
 import { normaliserReglages, PARAMETRE_DHIS2, verifierReglages, type ReglagesDhis2 } from '../../coeur/suivi/dhis2';
+import { ajouterEnvoi, detailJournalEnvoi, normaliserEnvois, PARAMETRE_ENVOIS, type EnvoiDistrict } from '../../coeur/suivi/envois';
 
 // Lecture des cinq tables et des réglages d'export : la base est chargée à la demande (premier script léger).
 
@@ -60,4 +61,26 @@ export async function enregistrerSeuilPerdueDeVue(jours: number, utilisateur: st
     }),
   });
   return { ok: true, message: `Relances : « perdue de vue » à partir de ${jours} jours de retard.` };
+}
+
+export async function lireEnvoisDistrict(): Promise<EnvoiDistrict[]> {
+  const { db } = await import('../../coeur/stockage');
+  return normaliserEnvois((await db.parametres.get(PARAMETRE_ENVOIS))?.valeur);
+}
+
+/** Garde l'envoi (période, chiffres, fichier) et l'écrit au journal avec ses valeurs, dans une seule transaction. */
+export async function journaliserEnvoiDistrict(envoi: EnvoiDistrict, utilisateur: string): Promise<EnvoiDistrict[]> {
+  const { db, ecrireEnSerie } = await import('../../coeur/stockage');
+  return ecrireEnSerie({
+    tables: ['parametres'],
+    utilisateur,
+    preparer: async () => ({
+      journal: { action: 'MAJ_PARAMETRES', cible: 'parametres', details: detailJournalEnvoi(envoi) },
+      ecrire: async () => {
+        const envois = ajouterEnvoi(normaliserEnvois((await db.parametres.get(PARAMETRE_ENVOIS))?.valeur), envoi);
+        await db.parametres.put({ cle: PARAMETRE_ENVOIS, valeur: envois });
+        return envois;
+      },
+    }),
+  });
 }

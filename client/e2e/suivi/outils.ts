@@ -35,3 +35,27 @@ export async function ecrireCohorte(page: Page): Promise<void> {
     });
   }, tables);
 }
+
+/** Une fiche saisie plus tard (un résultat rendu après l'envoi au district), écrite dans la vraie base de la page. */
+export async function ajouterFiche(page: Page, table: string, fiche: Record<string, unknown>): Promise<void> {
+  const complete = { op_uuid: `op-${String(fiche.id)}`, version_enregistrement: 1, cree_le: '2026-12-13T08:30:00.000Z', modifie_le: '2026-12-13T08:30:00.000Z', est_exemple: false, est_formation: false, ...fiche };
+  await page.evaluate(
+    async ({ t, f }) => {
+      await new Promise<void>((ok, ko) => {
+        const ouverture = indexedDB.open('kaloma_com_kaloma_ptme');
+        ouverture.onerror = () => ko(ouverture.error);
+        ouverture.onsuccess = () => {
+          const base = ouverture.result;
+          const tx = base.transaction([t], 'readwrite');
+          tx.objectStore(t).put(f);
+          tx.oncomplete = () => {
+            base.close();
+            ok();
+          };
+          tx.onerror = () => ko(tx.error);
+        };
+      });
+    },
+    { t: table, f: complete },
+  );
+}

@@ -7,7 +7,7 @@ import type { Page } from 'playwright-core';
 import { ouvrirNavigateur, servirDist, type ServeurStatique, type Session } from '../outils/navigateur';
 import { attendreDemarrage, creerProprietaire } from '../shell/pages';
 import { violationsGraves } from '../accessibilite/axe';
-import { AUJOURDHUI, ecrireCohorte } from './outils';
+import { AUJOURDHUI, ajouterFiche, ecrireCohorte } from './outils';
 
 // Relances du jour et rapport PTME dans le vrai Chromium, sur la vraie IndexedDB, avec la date figée au 13/12/2026.
 // Captures de contrôle seulement quand KALOMA_CAPTURES désigne un dossier.
@@ -51,20 +51,21 @@ const pdfEnTexte = (chemin: string) => execFileSync('pdftotext', ['-layout', che
 test('la sage-femme voit les relances du jour, filtre, ouvre la fiche et imprime la liste', async () => {
   const page = await demarrer(1440, 900);
   const carte = page.getByRole('button', { name: /Relances du jour/ });
-  await expect.poll(() => carte.textContent()).toContain('15');
+  await expect.poll(() => carte.textContent()).toContain('19');
   if (captures) await page.screenshot({ path: `${captures}/bureau-accueil.png` });
   await carte.click();
   await page.getByRole('heading', { name: 'Relances du 13/12/2026' }).waitFor();
   const lignes = page.getByRole('list', { name: 'Relances du jour' }).getByRole('listitem');
-  await expect.poll(() => lignes.count()).toBe(15);
+  await expect.poll(() => lignes.count()).toBe(19);
   await expect.poll(() => lignes.first().textContent()).toContain('PTME-2026-111');
-  expect(await lignes.first().textContent()).toContain('Perdue de vue · 280 j');
+  // ARV jamais remis : en retard, pas « perdue de vue » (réservé aux rendez-vous manqués).
+  expect(await lignes.first().textContent()).toContain('En retard · 280 j');
 
   // Filtre par niveau : les deux échéances à venir seules, puis retour à tous les niveaux.
   await page.getByRole('group', { name: 'Filtrer par niveau' }).getByRole('button', { name: /^À faire/ }).click();
   await expect.poll(() => lignes.count()).toBe(2);
   await page.getByRole('group', { name: 'Filtrer par niveau' }).getByRole('button', { name: 'Tous les niveaux' }).click();
-  await expect.poll(() => lignes.count()).toBe(15);
+  await expect.poll(() => lignes.count()).toBe(19);
   if (captures) await page.screenshot({ path: `${captures}/bureau-relances.png`, fullPage: true });
   expect(await violationsGraves(page)).toEqual([]);
 
@@ -111,10 +112,12 @@ test('le superviseur obtient la cascade du mois, chaque chiffre relié à ses fi
     ['1', '—', '—'],
     ['1', '1', '100 %'],
     ['0', '1', '0 %'],
+    ['1', '2', '50 %'],
     ['1', '1', '100 %'],
     ['1', '1', '100 %'],
     ['1', '1', '100 %'],
-    ['1', '1', '100 %'],
+    ['0', '—', '—'],
+    ['0', '—', '—'],
   ]);
   await page.getByRole('button', { name: '3 : voir les fiches (Femmes inscrites en cohorte PTME)' }).click();
   const fiches = page.getByRole('list', { name: 'Fiches : Femmes inscrites en cohorte PTME' });
@@ -154,7 +157,7 @@ test('téléphone : relances et rapport lisibles sans défilement horizontal', a
   const page = await demarrer(390, 844, true);
   await page.getByRole('button', { name: /Relances du jour/ }).click();
   await page.getByRole('heading', { name: 'Relances du 13/12/2026' }).waitFor();
-  await expect.poll(() => page.getByRole('list', { name: 'Relances du jour' }).getByRole('listitem').count()).toBe(15);
+  await expect.poll(() => page.getByRole('list', { name: 'Relances du jour' }).getByRole('listitem').count()).toBe(19);
   expect(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth)).toBe(true);
   if (captures) await page.screenshot({ path: `${captures}/telephone-relances.png`, fullPage: true });
   await page.getByRole('button', { name: 'Menu principal' }).click();
@@ -204,12 +207,15 @@ test('réglages du district dans les paramètres, puis fichier JSON de la pério
       { dataElement: 'cYeuwXTCPkU', categoryOptionCombo: 'Prlt0C1RF0s', value: '2' },
     ],
   });
-  // Les neuf étapes sans identifiant sont nommées, jamais envoyées.
+  // Les onze étapes sans identifiant sont nommées, jamais envoyées.
   const alerte = page.getByRole('alert').filter({ hasText: 'non exporté' });
-  await alerte.getByText("9 chiffre(s) non exporté(s), faute d'élément de données relié :").waitFor();
-  expect(await alerte.getByRole('listitem').count()).toBe(9);
+  await alerte.getByText("11 chiffre(s) non exporté(s), faute d'élément de données relié :").waitFor();
+  expect(await alerte.getByRole('listitem').count()).toBe(11);
   const csv = await readFile(await telecharger(page, 'Fichier district (CSV)'), 'utf8');
   expect(csv.split('\r\n')[1]).toBe('"fbfJHSPpUQD","202611","DiszpKrYNg8","","","3","","",""');
+  // Second envoi de la même période : rien n'a changé depuis le premier.
+  await page.getByText(/Chiffres identiques à l'envoi précédent\./).waitFor();
+  await page.getByText('novembre 2026 : envoyée au district (district-valeurs-202611.csv), chiffres inchangés depuis.').waitFor();
 
   // Le mois en cours : refusé tant que « période en cours » n'est pas cochée, et jamais marqué complet.
   await page.getByLabel('Mois', { exact: true }).selectOption('12');
@@ -223,4 +229,30 @@ test('réglages du district dans les paramètres, puis fichier JSON de la pério
   const provisoire = JSON.parse(await readFile(await telecharger(page, 'Fichier district (JSON)'), 'utf8'));
   expect(provisoire.period).toBe('202612');
   expect('completeDate' in provisoire).toBe(false);
+
+  // Un résultat de charge virale de novembre saisi après l'envoi : le rapport dit ce qui a changé et marque la période.
+  await ajouterFiche(page, 'suivi_arv_grossesse', {
+    id: 'tard-1',
+    code_dispensation: 'SUI-TARD',
+    dossier_patiente: 'PTME-2026-104',
+    date_dispensation: '20/11/2026',
+    prochain_rdv_arv: '20/02/2027',
+    charge_virale_resultat: 'Indétectable (< 50 copies/mL)',
+  });
+  await page.reload();
+  await attendreDemarrage(page);
+  await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: 'Rapport PTME' }).click();
+  await page.getByRole('heading', { name: 'Cascade PTME — novembre 2026' }).waitFor();
+  const etat = page.getByRole('status').filter({ hasText: "depuis l'envoi du 13/12/2026" });
+  await etat.getByText(/novembre 2026 : 3 chiffres modifiés depuis l'envoi du 13\/12\/2026/).waitFor();
+  expect(await etat.getByRole('listitem').allTextContents()).toEqual([
+    'Femmes inscrites sous ARV : 2 sur 3 → 3 sur 3',
+    'Femmes sous ARV avec un résultat de charge virale : 1 sur 2 → 2 sur 3',
+    'Charge virale supprimée (< 1000 copies/mL) : 0 sur 1 → 1 sur 2',
+  ]);
+  const envoyees = page.getByRole('list', { name: 'Périodes envoyées au district' });
+  await expect.poll(() => envoyees.getByRole('listitem').allTextContents()).toEqual(['décembre 2026 inchangée', "novembre 2026 modifié depuis l'envoi du 13/12/2026"]);
+  expect(await page.locator('.kaloma-suivi-cascade .kaloma-suivi-modifie').count()).toBe(3);
+  if (captures) await page.screenshot({ path: `${captures}/bureau-rapport-modifie.png`, fullPage: true });
+  expect(await violationsGraves(page)).toEqual([]);
 });
