@@ -354,7 +354,9 @@ TEST_F(Navigateur, EdgeTropAncienRefuseEnFrancais) {
     }
 }
 
-// Le programme qui tient un port, nommé d'après la table TCP de Windows.
+// Le programme qui tient un port : sa ligne dans la table TCP de Windows, puis le nom de son exécutable.
+// Wine 8 trouve la ligne mais n'y met pas le processus (0) : le message retombe alors sur « un autre programme » ;
+// sous Windows, le nom complet est attendu.
 TEST(Port, ProgrammeQuiTientLePortNomme) {
     WSADATA wsa;
     ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &wsa), 0);
@@ -366,8 +368,15 @@ TEST(Port, ProgrammeQuiTientLePortNomme) {
     ASSERT_EQ(listen(s, 1), 0);
     int taille = sizeof adresse;
     getsockname(s, reinterpret_cast<sockaddr*>(&adresse), &taille);
-    const std::string tenant = kaloma::programmeSurLePort(ntohs(adresse.sin_port));
-    EXPECT_EQ(tenant, "« tests_windows_navigateur.exe » (processus " + std::to_string(GetCurrentProcessId()) + ")");
+    const std::uint16_t port = ntohs(adresse.sin_port);
+    const auto pid = kaloma::processusEcoutantSur(port);
+    ASSERT_TRUE(pid.has_value()) << "écoute absente de la table TCP";
+    const bool sous_wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    const std::string attendu = "« tests_windows_navigateur.exe » (processus " + std::to_string(GetCurrentProcessId()) + ")";
+    if (sous_wine && *pid == 0) EXPECT_EQ(kaloma::programmeSurLePort(port), "");
+    else EXPECT_EQ(kaloma::programmeSurLePort(port), attendu);
+    EXPECT_EQ(kaloma::nomDuProcessus(GetCurrentProcessId()), "tests_windows_navigateur.exe");
     closesocket(s);
+    EXPECT_FALSE(kaloma::processusEcoutantSur(port).has_value());
     WSACleanup();
 }

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <charconv>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string_view>
-#include <fstream>
 #include <system_error>
 #include <thread>
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,12 @@ std::uint32_t navigateurSurLeProfil(const std::filesystem::path& profil);
 
 // Le programme qui écoute sur ce port de 127.0.0.1 : « nom » (processus N), ou vide si inconnu.
 std::string programmeSurLePort(std::uint16_t port);
+#ifdef _WIN32
+// Ses deux temps sous Windows : la ligne d'écoute de la table TCP (processus 0 si le système ne le dit pas),
+// puis le nom de l'exécutable du processus.
+std::optional<std::uint32_t> processusEcoutantSur(std::uint16_t port);
+std::string nomDuProcessus(std::uint32_t pid);
+#endif
 
 // Sans --navigateur : le navigateur à utiliser d'office, s'il y en a un pour ce système.
 struct NavigateurParDefaut {

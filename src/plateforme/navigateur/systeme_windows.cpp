@@ -429,12 +429,13 @@ std::uint32_t navigateurSurLeProfil(const std::filesystem::path& profil) {
 
 // --- Programme qui tient un port ---
 
-std::string programmeSurLePort(std::uint16_t port) {
+std::optional<std::uint32_t> processusEcoutantSur(std::uint16_t port) {
     using Obtenir = DWORD(WINAPI*)(PVOID, PDWORD, BOOL, ULONG, int, ULONG);
+    // Chargée à la demande : seul ce message d'erreur s'en sert.
     const HMODULE iphlpapi = LoadLibraryW(L"iphlpapi.dll");
-    if (iphlpapi == nullptr) return {};
+    if (iphlpapi == nullptr) return std::nullopt;
     const auto obtenir = reinterpret_cast<Obtenir>(reinterpret_cast<void*>(GetProcAddress(iphlpapi, "GetExtendedTcpTable")));
-    DWORD pid = 0;
+    std::optional<std::uint32_t> pid;
     if (obtenir != nullptr) {
         // Table des écoutes TCP IPv4 avec le processus propriétaire (TCP_TABLE_OWNER_PID_LISTENER = 3).
         struct Ligne {
@@ -447,14 +448,18 @@ std::string programmeSurLePort(std::uint16_t port) {
         if (obtenir(tampon.data(), &taille, FALSE, 2 /* AF_INET */, 3, 0) == NO_ERROR) {
             const DWORD nombre = *reinterpret_cast<const DWORD*>(tampon.data());
             const auto* lignes = reinterpret_cast<const Ligne*>(tampon.data() + sizeof(DWORD));
-            for (DWORD i = 0; i < nombre && pid == 0; ++i) {
+            for (DWORD i = 0; i < nombre && !pid; ++i) {
+                // Port en ordre réseau dans les deux octets de poids faible.
                 const unsigned p = ((lignes[i].port_local & 0xff) << 8) | ((lignes[i].port_local >> 8) & 0xff);
                 if (p == port) pid = lignes[i].pid;
             }
         }
     }
     FreeLibrary(iphlpapi);
-    if (pid == 0) return {};
+    return pid;
+}
+
+std::string nomDuProcessus(std::uint32_t pid) {
     std::wstring nom;
     if (const HANDLE processus = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid); processus != nullptr) {
         wchar_t chemin[MAX_PATH * 2];
@@ -465,8 +470,15 @@ std::string programmeSurLePort(std::uint16_t port) {
         }
         CloseHandle(processus);
     }
-    if (nom.empty()) return "processus " + std::to_string(pid);
-    return "« " + utf8De(nom) + " » (processus " + std::to_string(pid) + ")";
+    return utf8De(nom);
+}
+
+std::string programmeSurLePort(std::uint16_t port) {
+    const auto pid = processusEcoutantSur(port);
+    if (!pid || *pid == 0) return {};
+    const std::string nom = nomDuProcessus(*pid);
+    if (nom.empty()) return "processus " + std::to_string(*pid);
+    return "« " + nom + " » (processus " + std::to_string(*pid) + ")";
 }
 
 // --- Microsoft Edge ---

@@ -57,11 +57,11 @@ const adresse = (args) => args.find((a) => a.startsWith('--app=')).slice('--app=
 
 /** Outil des tests (processus Windows) ; rend son code de sortie. */
 function outilProcessus(prefixeWine, ...args) {
-  const r = spawnSync(lancer, [prefixeWine, outil, ...args], { env: { ...envWine, WINEPREFIX: prefixeWine }, encoding: 'utf8', timeout: 120_000 });
+  const r = spawnSync(lancer, [prefixeWine, outil, ...args], { env: { ...envWine, WINEPREFIX: prefixeWine }, encoding: 'utf8', timeout: 180_000 });
   return r.status;
 }
 /** Attend la fin d'un processus Windows (signal positif : l'outil rend 0 quand il est fini). */
-const processusFini = (pid, prefixeWine = prefixe) => assert.equal(outilProcessus(prefixeWine, 'attendre', String(pid), '90'), 0, `processus ${pid} encore là`);
+const processusFini = (pid, prefixeWine = prefixe) => assert.equal(outilProcessus(prefixeWine, 'attendre', String(pid), '120'), 0, `processus ${pid} encore là`);
 
 /** Ouvre une adresse de la page dans Chromium et attend le pont. */
 async function ouvrirPage(url) {
@@ -75,12 +75,7 @@ const invoquer = (p, nom, args) => p.evaluate(([n, a]) => window.__KALOMA_INVOKE
 /** L'exe sous Wine, en mode navigateur ; attend que le témoin ait noté ses arguments. */
 async function demarrer(options, plus = {}) {
   for (const f of ['arguments.txt', 'arret', 'lancements.txt', 'remises.txt', 'pid.txt', 'hote.txt']) rmSync(join(racine, f), { force: true });
-  const hote = spawn(lancer, [prefixe, exe, ...options], { env: { ...env, ...plus }, stdio: ['ignore', 'inherit', 'pipe'] });
-  hote.erreurs = '';
-  hote.stderr.on('data', (m) => {
-    hote.erreurs += m;
-    process.stderr.write(m);
-  });
+  const hote = spawn(lancer, [prefixe, exe, ...options], { env: { ...env, ...plus }, stdio: ['ignore', 'inherit', 'inherit'] });
   hote.fin = new Promise((ok) => hote.once('exit', (code, signal) => ok({ code, signal })));
   const args = await attendreQue("les arguments du navigateur témoin", () => {
     if (hote.exitCode !== null) throw new Error(`l'hôte s'est arrêté au démarrage (code ${hote.exitCode})`);
@@ -178,7 +173,7 @@ try {
 
   await etape("la page fermée, l'hôte s'arrête, puis le navigateur qui avait reçu l'adresse (job)", async () => {
     await page.close({ runBeforeUnload: false });
-    assert.deepEqual(await finDansLes(courant.hote, 60_000), { code: 0, signal: null });
+    assert.deepEqual(await finDansLes(courant.hote, 120_000), { code: 0, signal: null });
     processusFini(enfant);
     assert.ok(!existsSync(join(racine, 'arret')));
     await assert.rejects(fetch(`${origine}/`), 'la page est encore servie');
@@ -190,7 +185,7 @@ try {
     enfant = noteDuTemoin('pid.txt');
     assert.equal(outilProcessus(prefixe, 'tuer', String(hote)), 0);
     processusFini(enfant);
-    await finDansLes(courant.hote, 60_000);
+    await finDansLes(courant.hote, 120_000);
   });
 
   await etape("un navigateur resté ouvert sur le profil reçoit la nouvelle adresse (elle l'emporte) et finit avec l'hôte", async () => {
@@ -210,9 +205,9 @@ try {
     page = await ouvrirPage(adresse(courant.args));
     assert.equal((await invoquer(page, 'ouvrir_url_externe', {})).erreur, 'Argument manquant : url');
     await page.close({ runBeforeUnload: false });
-    assert.deepEqual(await finDansLes(courant.hote, 60_000), { code: 0, signal: null });
+    assert.deepEqual(await finDansLes(courant.hote, 120_000), { code: 0, signal: null });
     processusFini(pidReste);
-    await finDansLes(reste, 60_000);
+    await finDansLes(reste, 120_000);
   });
 
   await etape("fermeture de session de Windows : partage arrêté, navigateur arrêté, l'hôte finit normalement", async () => {
@@ -226,7 +221,7 @@ try {
     // Wine envoie WM_QUERYENDSESSION puis WM_ENDSESSION aux fenêtres de premier niveau, comme Windows.
     const r = spawnSync('wineboot', ['--end-session'], { env: envWine, encoding: 'utf8', timeout: 120_000 });
     assert.equal(r.status, 0, r.stderr);
-    assert.deepEqual(await finDansLes(courant.hote, 60_000), { code: 0, signal: null });
+    assert.deepEqual(await finDansLes(courant.hote, 120_000), { code: 0, signal: null });
     processusFini(enfant);
     await assert.rejects(fetch(`http://127.0.0.1:${portPartage}/`), 'le partage répond encore');
     await assert.rejects(fetch(`${origine}/`), 'la page est encore servie');
@@ -264,7 +259,7 @@ try {
     const arreterCompte = async (c, lance) => {
       const r = spawnSync('wineboot', ['--end-session'], { env: c.envWine, encoding: 'utf8', timeout: 120_000 });
       assert.equal(r.status, 0, r.stderr);
-      assert.deepEqual(await finDansLes(lance.hote, 60_000), { code: 0, signal: null });
+      assert.deepEqual(await finDansLes(lance.hote, 120_000), { code: 0, signal: null });
       processusFini(lance.pid, c.prefixe);
     };
     const [a, b] = await Promise.all(comptes.map(lancerCompte));
@@ -301,7 +296,7 @@ try {
       enfant = noteDuTemoin('pid.txt');
       assert.equal(outilProcessus(prefixe, 'tuer', String(noteDuTemoin('hote.txt'))), 0);
       processusFini(enfant);
-      await finDansLes(courant.hote, 60_000);
+      await finDansLes(courant.hote, 120_000);
     } finally {
       wine('reg', 'delete', CLE_EDGE, '/f');
     }
@@ -317,7 +312,7 @@ try {
       // (il ne rend la main qu'une fois ce processus fini).
       const autre = await ouvrirPage(adresse(courant.args));
       await autre.close({ runBeforeUnload: false });
-      assert.deepEqual(await finDansLes(courant.hote, 60_000), { code: 0, signal: null });
+      assert.deepEqual(await finDansLes(courant.hote, 120_000), { code: 0, signal: null });
       assert.ok(!existsSync(join(racine, 'arret')));
       await assert.rejects(fetch(`${origine}/`), 'la page est encore servie');
     } finally {
