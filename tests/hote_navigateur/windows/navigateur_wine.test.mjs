@@ -63,6 +63,15 @@ function outilProcessus(prefixeWine, ...args) {
 /** Attend la fin d'un processus Windows (signal positif : l'outil rend 0 quand il est fini). */
 const processusFini = (pid, prefixeWine = prefixe) => assert.equal(outilProcessus(prefixeWine, 'attendre', String(pid), '120'), 0, `processus ${pid} encore là`);
 
+/**
+ * Fin d'un processus Windows tué par un autre (TerminateProcess, job) : le signal est la fin côté Windows ; le
+ * processus Linux de Wine qui le portait peut tarder à s'en aller, il est alors arrêté.
+ */
+function finWindows(pid, enveloppe) {
+  processusFini(pid);
+  if (enveloppe.exitCode === null) enveloppe.kill('SIGKILL');
+}
+
 /** Ouvre une adresse de la page dans Chromium et attend le pont. */
 async function ouvrirPage(url) {
   const p = await navigateur.newPage({ viewport: { width: 1200, height: 800 } });
@@ -173,7 +182,12 @@ try {
 
   await etape("la page fermée, l'hôte s'arrête, puis le navigateur qui avait reçu l'adresse (job)", async () => {
     await page.close({ runBeforeUnload: false });
-    assert.deepEqual(await finDansLes(courant.hote, 120_000), { code: 0, signal: null });
+    const fin = await finDansLes(courant.hote, 120_000).catch(async (e) => {
+      // Pour le diagnostic : l'hôte sert-il encore la page, et combien de pages le navigateur garde-t-il ?
+      const servie = await fetch(`${origine}/`).then((r) => r.status, (x) => String(x));
+      throw new Error(`${e.message} ; page servie : ${servie} ; pages ouvertes : ${navigateur.contexts().map((c) => c.pages().map((p) => p.url()).join(',')).join(' | ')}`);
+    });
+    assert.deepEqual(fin, { code: 0, signal: null });
     processusFini(enfant);
     assert.ok(!existsSync(join(racine, 'arret')));
     await assert.rejects(fetch(`${origine}/`), 'la page est encore servie');
@@ -185,7 +199,7 @@ try {
     enfant = noteDuTemoin('pid.txt');
     assert.equal(outilProcessus(prefixe, 'tuer', String(hote)), 0);
     processusFini(enfant);
-    await finDansLes(courant.hote, 120_000);
+    finWindows(hote, courant.hote);
   });
 
   await etape("un navigateur resté ouvert sur le profil reçoit la nouvelle adresse (elle l'emporte) et finit avec l'hôte", async () => {
@@ -206,8 +220,7 @@ try {
     assert.equal((await invoquer(page, 'ouvrir_url_externe', {})).erreur, 'Argument manquant : url');
     await page.close({ runBeforeUnload: false });
     assert.deepEqual(await finDansLes(courant.hote, 120_000), { code: 0, signal: null });
-    processusFini(pidReste);
-    await finDansLes(reste, 120_000);
+    finWindows(pidReste, reste);
   });
 
   await etape("fermeture de session de Windows : partage arrêté, navigateur arrêté, l'hôte finit normalement", async () => {
@@ -294,9 +307,10 @@ try {
       courant = await demarrer([], REMISE);
       verifierArgumentsNavigateur(courant.args, origine);
       enfant = noteDuTemoin('pid.txt');
-      assert.equal(outilProcessus(prefixe, 'tuer', String(noteDuTemoin('hote.txt'))), 0);
+      const hote = noteDuTemoin('hote.txt');
+      assert.equal(outilProcessus(prefixe, 'tuer', String(hote)), 0);
       processusFini(enfant);
-      await finDansLes(courant.hote, 120_000);
+      finWindows(hote, courant.hote);
     } finally {
       wine('reg', 'delete', CLE_EDGE, '/f');
     }
