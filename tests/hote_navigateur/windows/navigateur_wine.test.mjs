@@ -180,7 +180,11 @@ try {
     assert.equal(await page.evaluate(() => window.__KALOMA_INVOKE__('ouvrir_url_externe', {}).then(() => 'résolu', (e) => e.message)), 'Argument manquant : url');
   });
 
-  await etape("la page fermée, l'hôte s'arrête, puis le navigateur qui avait reçu l'adresse (job)", async () => {
+  await etape("la page quittée, l'hôte s'arrête, puis le navigateur qui avait reçu l'adresse (job)", async () => {
+    // La page part par une navigation (son pagehide a tout son temps) : à la fermeture d'un onglet encore occupé,
+    // une machine très chargée laisse parfois Chromium couper la page avant son signal (vu une fois sur six).
+    // La fermeture d'onglet elle-même est éprouvée plus bas (Edge de la clé App Paths), sur une page au repos.
+    await page.goto('about:blank');
     await page.close({ runBeforeUnload: false });
     const fin = await finDansLes(courant.hote, 120_000).catch(async (e) => {
       // Pour le diagnostic : l'hôte sert-il encore la page, et combien de pages le navigateur garde-t-il ?
