@@ -6,6 +6,9 @@ export default defineConfig({
   base: './',
   plugins: [react()],
   build: {
+    // Le moteur le plus ancien pris en charge : Chromium 109, dernier Edge de Windows 7/8.1 et de nombreux postes
+    // hors ligne (l'hôte Windows refuse un Edge plus ancien). e2e/cible/moteurMinimum.e2e.ts vérifie le résultat.
+    target: ['chrome109', 'edge109'],
     outDir: 'dist',
     emptyOutDir: true,
     assetsDir: 'assets',

@@ -67,6 +67,10 @@ export function verifierArgumentsNavigateur(args, origine) {
   const app = args.find((a) => a.startsWith('--app='));
   assert.match(app ?? '', new RegExp(`^--app=${origine}/#jeton=[0-9a-f]{64}$`), args.join(' '));
   for (const a of ['--no-first-run', '--no-default-browser-check', '--window-size=1200,800']) assert.ok(args.includes(a), a);
+  // Fenêtre couverte : la page garde ses minuteurs (partage, verrou).
+  for (const a of ['--disable-backgrounding-occluded-windows', '--disable-renderer-backgrounding', '--disable-background-timer-throttling']) {
+    assert.ok(args.includes(a), a);
+  }
   return app.slice(app.indexOf('#jeton=') + '#jeton='.length);
 }
 

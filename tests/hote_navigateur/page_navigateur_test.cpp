@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
 #include <memory>
 
 #include "client_http.h"
@@ -16,6 +17,7 @@
 #include "options.h"
 #include "page_navigateur.h"
 #include "serveur.h"
+#include "systeme_navigateur.h"
 
 namespace kaloma {
 namespace {
@@ -189,11 +191,30 @@ TEST_F(PageDeTest, LaPresenceDeLaPageSuitFermetureEtRechargement) {
     EXPECT_EQ(suivi.finAtteinte(), SuiviPages::Fin::PagesFermees);
 }
 
-TEST(SuiviPages, FinParLeNavigateurParUnArretOuApresLeDelaiDeGrace) {
-    SuiviPages navigateur_parti(std::chrono::hours(1));
-    navigateur_parti.pageOuverte("p");
-    navigateur_parti.navigateurTermine();
-    EXPECT_EQ(navigateur_parti.attendreFin(), SuiviPages::Fin::NavigateurTermine);
+TEST(SuiviPages, FinParLaPresenceDesPagesParUnArretOuApresLeDelaiDeGrace) {
+    // Le processus lancé a confié l'adresse à un navigateur déjà ouvert (code 24) : la page arrive ensuite
+    // et seule sa fermeture compte.
+    SuiviPages remise(std::chrono::milliseconds(0), std::chrono::hours(1));
+    remise.navigateurTermine();
+    EXPECT_FALSE(remise.finAtteinte().has_value());
+    remise.pageOuverte("p");
+    EXPECT_FALSE(remise.finAtteinte().has_value());
+    remise.pageFermee("p");
+    EXPECT_EQ(remise.attendreFin(), SuiviPages::Fin::PagesFermees);
+
+    // Une page déjà là : la fin du processus lancé ne termine rien.
+    SuiviPages page_la(std::chrono::hours(1), std::chrono::milliseconds(0));
+    page_la.pageOuverte("p");
+    page_la.navigateurTermine();
+    EXPECT_FALSE(page_la.finAtteinte().has_value());
+
+    // Aucune page dans le délai d'attente après la fin du processus : la fenêtre n'est jamais venue.
+    SuiviPages sans_page(std::chrono::hours(1), std::chrono::milliseconds(200));
+    const auto depart = std::chrono::steady_clock::now();
+    sans_page.navigateurTermine();
+    EXPECT_FALSE(sans_page.finAtteinte().has_value());
+    EXPECT_EQ(sans_page.attendreFin(), SuiviPages::Fin::NavigateurTermine);
+    EXPECT_GE(std::chrono::steady_clock::now() - depart, std::chrono::milliseconds(200));
 
     SuiviPages arret(std::chrono::hours(1));
     arret.arreter();
@@ -236,8 +257,48 @@ TEST(FenetreNavigateur, PortArgumentsEtProfil) {
         "--no-first-run",
         "--no-default-browser-check",
         "--window-size=1200,800",
+        "--disable-backgrounding-occluded-windows",
+        "--disable-renderer-backgrounding",
+        "--disable-background-timer-throttling",
     };
     EXPECT_EQ(arguments, attendus);
+}
+
+TEST(FenetreNavigateur, PortNoteDuCompte) {
+    const auto dossier = std::filesystem::temp_directory_path() / ("kaloma-port-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dossier);
+    const auto fichier = dossier / FICHIER_PORT_FENETRE;
+    EXPECT_EQ(lirePortFenetre(fichier), std::nullopt) << "fichier absent";
+    const struct {
+        const char* contenu;
+        std::optional<std::uint16_t> port;
+    } cas[] = {
+        {"47800\n", 47800}, {"47899", 47899}, {"47801\r\n", 47801},
+        // Hors de la plage, illisible, vide : un nouveau choix sera fait.
+        {"47799\n", std::nullopt}, {"47900\n", std::nullopt}, {"80\n", std::nullopt}, {"abc\n", std::nullopt},
+        {"", std::nullopt}, {"478000\n", std::nullopt},
+    };
+    for (const auto& c : cas) {
+        std::ofstream(fichier, std::ios::binary | std::ios::trunc) << c.contenu;
+        EXPECT_EQ(lirePortFenetre(fichier), c.port) << c.contenu;
+    }
+    std::filesystem::remove_all(dossier);
+    EXPECT_EQ(dossierCompteFenetre("/d", "com.kaloma.ptme"), std::filesystem::path("/d/KALOMA/com.kaloma.ptme"));
+}
+
+TEST(FenetreNavigateur, ProgrammeQuiTientLePortNomme) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse), 0);
+    ASSERT_EQ(::listen(fd, 1), 0);
+    socklen_t taille = sizeof adresse;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&adresse), &taille);
+    // Nom court du noyau (15 caractères au plus).
+    EXPECT_EQ(programmeSurLePort(ntohs(adresse.sin_port)), "« tests_hote_navi » (processus " + std::to_string(::getpid()) + ")");
+    ::close(fd);
+    EXPECT_EQ(programmeSurLePort(ntohs(adresse.sin_port)), "");
 }
 
 TEST(FenetreNavigateur, OptionNavigateur) {

@@ -51,7 +51,9 @@ chemin_linux="$(winepath -u "$chemin_windows")"
 echo "enregistré : $chemin_windows"
 
 echo "-- Fenêtre navigateur de l'exe : navigateur témoin, page menée par le Chromium de Debian"
-node "$racine/tests/hote_navigateur/windows/navigateur_wine.test.mjs"
+# Sous un affichage virtuel : sans pilote d'affichage, Wine ne crée aucune fenêtre, pas même la fenêtre cachée qui
+# reçoit la fermeture de session (Windows a toujours un bureau).
+xvfb-run -a -s "-screen 0 1400x1000x24" node "$racine/tests/hote_navigateur/windows/navigateur_wine.test.mjs"
 
 echo "-- Protocole de collaboration de l'exe, servi aux clients Linux (scénarios de build/)"
 # Les tests de limite de descripteurs (RLIMIT_NOFILE, prlimit sur le pid) n'ont pas d'équivalent sous

@@ -3,11 +3,14 @@
 #include <atomic>
 #include <charconv>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 #include "dossiers.h"
+#include "fichier_entier.h"
 #include "jetons.h"
 #include "page_navigateur.h"
 #include "serveur.h"
@@ -26,8 +29,26 @@ std::uint16_t portFenetreNavigateur(const char* valeur_variable) {
     return static_cast<std::uint16_t>(valeur);
 }
 
+std::optional<std::uint16_t> lirePortFenetre(const std::filesystem::path& fichier) {
+    std::ifstream f(fichier);
+    std::string texte;
+    if (!std::getline(f, texte)) return std::nullopt;
+    while (!texte.empty() && (texte.back() == '\r' || texte.back() == ' ')) texte.pop_back();
+    unsigned valeur = 0;
+    const auto [fin, erreur] = std::from_chars(texte.data(), texte.data() + texte.size(), valeur);
+    if (erreur != std::errc() || fin != texte.data() + texte.size() || valeur < PORT_FENETRE_NAVIGATEUR ||
+        valeur > PORT_FENETRE_DERNIER) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint16_t>(valeur);
+}
+
+std::filesystem::path dossierCompteFenetre(const std::filesystem::path& donnees_locales, const std::string& identifiant) {
+    return donnees_locales / "KALOMA" / identifiant;
+}
+
 std::filesystem::path dossierProfilFenetre(const std::filesystem::path& donnees_locales, const std::string& identifiant) {
-    return donnees_locales / "KALOMA" / identifiant / "profil-fenetre";
+    return dossierCompteFenetre(donnees_locales, identifiant) / "profil-fenetre";
 }
 
 std::vector<std::string> argumentsNavigateur(std::uint16_t port, const std::string& jeton,
@@ -38,6 +59,10 @@ std::vector<std::string> argumentsNavigateur(std::uint16_t port, const std::stri
         "--no-first-run",
         "--no-default-browser-check",
         "--window-size=" + std::to_string(configuration.largeur) + "," + std::to_string(configuration.hauteur),
+        // Fenêtre couverte ou en arrière-plan : la page garde ses minuteurs (échanges du partage, verrou).
+        "--disable-backgrounding-occluded-windows",
+        "--disable-renderer-backgrounding",
+        "--disable-background-timer-throttling",
     };
 }
 
@@ -53,26 +78,63 @@ IssueFenetre executerFenetreNavigateur(const ConfigurationApplication& configura
         case InstanceNavigateur::Etat::Erreur: return {IssueFenetre::Etat::Echec, instance.erreur()};
     }
 
-    const std::uint16_t port = portFenetreNavigateur(std::getenv(VARIABLE_PORT_FENETRE));
     const std::string jeton = genererJeton();
-    // Déclarés avant le serveur : ses fils de calcul s'en servent jusqu'à son arrêt.
-    SuiviPages suivi(GRACE_PAGE_FERMEE);
-    std::atomic<bool> actif{false};
-    ServeurLan serveur(actif);
-    const auto ouverture = serveur.ouvrirServeurLocal(port, std::make_shared<const RouteurPage>(registre, port, jeton, suivi));
-    if (ouverture.issue != IssueOuverture::Ouvert) {
-        return {IssueFenetre::Etat::Echec, ouverture.erreur + " (un autre programme utilise-t-il ce port ?)"};
-    }
-
     const auto donnees_locales = dossierDonneesLocales().value_or(dossierTemporaire());
+    const auto compte = dossierCompteFenetre(donnees_locales, configuration.identifiant);
     const auto profil = dossierProfilFenetre(donnees_locales, configuration.identifiant);
     std::error_code e;
     std::filesystem::create_directories(profil, e);
     if (e) return {IssueFenetre::Etat::Echec, "dossier du profil " + profil.string() + " impossible à créer : " + e.message()};
 
+    // Déclarés avant le serveur : ses fils de calcul s'en servent jusqu'à son arrêt.
+    SuiviPages suivi(GRACE_PAGE_FERMEE);
+    std::atomic<bool> actif{false};
+    ServeurLan serveur(actif);
+    const auto ouvrir = [&](std::uint16_t p) {
+        return serveur.ouvrirServeurLocal(p, std::make_shared<const RouteurPage>(registre, p, jeton, suivi));
+    };
+    std::uint16_t port = 0;
+    const char* variable = std::getenv(VARIABLE_PORT_FENETRE);
+    const auto port_note = lirePortFenetre(compte / FICHIER_PORT_FENETRE);
+    if (variable != nullptr || port_note) {
+        // Port imposé (tests) ou noté : c'est lui ou rien (un autre port serait une autre base, vide).
+        port = variable != nullptr ? portFenetreNavigateur(variable) : *port_note;
+        const auto limite = std::chrono::steady_clock::now() + ATTENTE_PORT_OCCUPE;
+        auto ouverture = ouvrir(port);
+        while (ouverture.issue != IssueOuverture::Ouvert && std::chrono::steady_clock::now() < limite) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            ouverture = ouvrir(port);
+        }
+        if (ouverture.issue != IssueOuverture::Ouvert) {
+            const std::string tenant = programmeSurLePort(port);
+            return {IssueFenetre::Etat::Echec,
+                    "le port 127.0.0.1:" + std::to_string(port) + " de la fenêtre est occupé" +
+                        (tenant.empty() ? " par un autre programme" : " par " + tenant) +
+                        ". Fermez ce programme, puis relancez KALOMA PTME."};
+        }
+    } else {
+        // Premier lancement du compte : le premier port libre de la plage (un autre compte du poste peut tenir
+        // le premier), tenu dès l'essai, puis noté.
+        for (std::uint16_t p = PORT_FENETRE_NAVIGATEUR; p <= PORT_FENETRE_DERNIER && port == 0; ++p) {
+            if (ouvrir(p).issue == IssueOuverture::Ouvert) port = p;
+        }
+        if (port == 0) {
+            return {IssueFenetre::Etat::Echec, "aucun port libre entre " + std::to_string(PORT_FENETRE_NAVIGATEUR) + " et " +
+                                                   std::to_string(PORT_FENETRE_DERNIER) + " sur 127.0.0.1"};
+        }
+        if (const std::string erreur = ecrireFichierEntier(compte / FICHIER_PORT_FENETRE, std::to_string(port) + "\n");
+            !erreur.empty()) {
+            return {IssueFenetre::Etat::Echec, "port de la fenêtre impossible à noter : " + erreur};
+        }
+    }
+
+    // Un navigateur resté ouvert sur notre profil recevra l'adresse du lancement (il ouvre la nouvelle page) :
+    // il est rattaché à l'hôte pour finir avec lui.
+    const std::uint32_t navigateur_reste = navigateurSurLeProfil(profil);
     processus = std::make_unique<ProcessusNavigateur>(navigateur, argumentsNavigateur(port, jeton, profil, configuration),
                                                       [&suivi] { suivi.navigateurTermine(); });
     if (!processus->lance()) return {IssueFenetre::Etat::Echec, processus->erreur()};
+    processus->rattacher(navigateur_reste);
     instance.ecouter([p = processus.get()] { p->ramenerFenetre(); });
     surArretDemande([&suivi] { suivi.arreter(); });
 
@@ -82,6 +144,7 @@ IssueFenetre executerFenetreNavigateur(const ConfigurationApplication& configura
     // Le navigateur peut garder un processus de fond après sa dernière fenêtre : il est arrêté ici.
     processus->terminer();
     if (options.a_la_fermeture) options.a_la_fermeture();
+    arretAcheve();
     return {IssueFenetre::Etat::Terminee, {}};
 }
 

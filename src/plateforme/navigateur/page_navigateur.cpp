@@ -71,6 +71,7 @@ Reponse refusJson(std::uint16_t statut, const std::string& erreur) {
 void SuiviPages::pageOuverte(const std::string& page) {
     std::lock_guard garde(verrou_);
     pages_.insert(page);
+    page_vue_ = true;
     fermeture_en_cours_ = false;
 }
 
@@ -88,7 +89,10 @@ void SuiviPages::pageFermee(const std::string& page) {
 void SuiviPages::navigateurTermine() {
     {
         std::lock_guard garde(verrou_);
+        // Une page déjà venue vit dans un navigateur qui n'est peut-être pas ce processus : sa fin ne dit rien.
+        if (page_vue_ || navigateur_termine_) return;
         navigateur_termine_ = true;
+        echeance_page_ = std::chrono::steady_clock::now() + attente_page_;
     }
     signal_.notify_all();
 }
@@ -103,7 +107,7 @@ void SuiviPages::arreter() {
 
 std::optional<SuiviPages::Fin> SuiviPages::finSousVerrou(std::chrono::steady_clock::time_point maintenant) const {
     if (arret_) return Fin::ArretDemande;
-    if (navigateur_termine_) return Fin::NavigateurTermine;
+    if (navigateur_termine_ && !page_vue_ && maintenant >= echeance_page_) return Fin::NavigateurTermine;
     if (fermeture_en_cours_ && maintenant >= echeance_) return Fin::PagesFermees;
     return std::nullopt;
 }
@@ -118,6 +122,7 @@ SuiviPages::Fin SuiviPages::attendreFin() {
     for (;;) {
         if (const auto fin = finSousVerrou(std::chrono::steady_clock::now())) return *fin;
         if (fermeture_en_cours_) signal_.wait_until(verrou, echeance_);
+        else if (navigateur_termine_ && !page_vue_) signal_.wait_until(verrou, echeance_page_);
         else signal_.wait(verrou);
     }
 }

@@ -28,13 +28,17 @@ inline constexpr std::string_view ENTETE_JETON = "X-Kaloma-Jeton";
 // Un document enregistré passe en base64 dans le corps : bien plus que le plafond du réseau local.
 inline constexpr std::uint64_t TAILLE_MAX_CORPS_PONT = 64ull * 1024 * 1024;
 
-// Pages ouvertes de l'origine et fin de la fenêtre : le navigateur terminé, ou plus aucune page
-// après le délai de grâce (un rechargement revient aussitôt), ou un arrêt demandé.
+// Pages ouvertes de l'origine et fin de la fenêtre, décidée par la présence des pages : plus aucune page après
+// le délai de grâce (un rechargement revient aussitôt), ou un arrêt demandé. Le processus lancé peut finir tôt
+// en confiant l'adresse à un navigateur déjà ouvert sur le profil (code 24) : sa fin ne compte que si aucune
+// page n'est arrivée dans le délai d'attente qui suit.
 class SuiviPages {
 public:
     enum class Fin { NavigateurTermine, PagesFermees, ArretDemande };
 
-    explicit SuiviPages(std::chrono::milliseconds grace) : grace_(grace) {}
+    explicit SuiviPages(std::chrono::milliseconds grace,
+                        std::chrono::milliseconds attente_page = std::chrono::seconds(30))
+        : grace_(grace), attente_page_(attente_page) {}
 
     void pageOuverte(const std::string& page);
     void pageFermee(const std::string& page);
@@ -49,12 +53,15 @@ private:
     std::optional<Fin> finSousVerrou(std::chrono::steady_clock::time_point maintenant) const;
 
     const std::chrono::milliseconds grace_;
+    const std::chrono::milliseconds attente_page_;
     std::mutex verrou_;
     std::condition_variable signal_;
     std::set<std::string> pages_;
+    bool page_vue_ = false;
     bool fermeture_en_cours_ = false;
     std::chrono::steady_clock::time_point echeance_;
     bool navigateur_termine_ = false;
+    std::chrono::steady_clock::time_point echeance_page_;
     bool arret_ = false;
 };
 

@@ -10,9 +10,12 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "instance_unique.h"
@@ -192,6 +195,49 @@ void surArretDemande(std::function<void()> arreter) {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (const int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(s, &action, nullptr);
+}
+
+void arretAcheve() {}
+
+void ProcessusNavigateur::rattacher(std::uint32_t) {}
+
+// Sous Linux, un navigateur resté ouvert reçoit aussi l'adresse d'un nouveau lancement ; il n'est pas rattaché.
+std::uint32_t navigateurSurLeProfil(const std::filesystem::path&) { return 0; }
+
+// --- Programme qui tient un port : /proc, au mieux (les processus d'autres utilisateurs restent cachés) ---
+
+std::string programmeSurLePort(std::uint16_t port) {
+    std::string inode;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream f(table);
+        std::string ligne;
+        std::getline(f, ligne);  // en-tête
+        while (inode.empty() && std::getline(f, ligne)) {
+            std::istringstream champs(ligne);
+            std::string numero, locale, distante, etat, files, minuteur, relances, uid, delai, noeud;
+            champs >> numero >> locale >> distante >> etat >> files >> minuteur >> relances >> uid >> delai >> noeud;
+            const auto deux_points = locale.rfind(':');
+            if (etat != "0A" || deux_points == std::string::npos) continue;  // 0A : en écoute
+            if (std::strtoul(locale.c_str() + deux_points + 1, nullptr, 16) == port) inode = noeud;
+        }
+    }
+    if (inode.empty() || inode == "0") return {};
+    const std::string cible = "socket:[" + inode + "]";
+    std::error_code e;
+    for (const auto& processus : std::filesystem::directory_iterator("/proc", e)) {
+        const std::string pid = processus.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code e2;
+        for (const auto& fd : std::filesystem::directory_iterator(processus.path() / "fd", e2)) {
+            std::error_code e3;
+            if (std::filesystem::read_symlink(fd.path(), e3).string() != cible) continue;
+            std::ifstream comm(processus.path() / "comm");
+            std::string nom;
+            std::getline(comm, nom);
+            return nom.empty() ? "processus " + pid : "« " + nom + " » (processus " + pid + ")";
+        }
+    }
+    return {};
 }
 
 // --- Sous Linux, la fenêtre du système reste celle par défaut ---

@@ -10,7 +10,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "systeme_navigateur.h"
 
@@ -91,10 +93,57 @@ HWND fenetreDuProcessus(DWORD pid) {
 
 }  // namespace
 
-// --- Processus ---
+// --- Processus : un job de l'hôte ---
+
+namespace {
+
+// Fenêtre visible de premier niveau de l'un des processus de la liste.
+struct RechercheFenetres {
+    const std::vector<DWORD>* pids;
+    HWND trouvee;
+};
+
+BOOL CALLBACK examinerFenetreDesProcessus(HWND fenetre, LPARAM donnees) {
+    auto* recherche = reinterpret_cast<RechercheFenetres*>(donnees);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(fenetre, &pid);
+    for (const DWORD p : *recherche->pids) {
+        if (p == pid && IsWindowVisible(fenetre) && GetWindow(fenetre, GW_OWNER) == nullptr) {
+            recherche->trouvee = fenetre;
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+std::vector<DWORD> processusDuJob(HANDLE job) {
+    // Taille fixe généreuse : Edge compte une dizaine de processus.
+    constexpr DWORD MAX = 256;
+    std::vector<unsigned char> tampon(sizeof(JOBOBJECT_BASIC_PROCESS_ID_LIST) + MAX * sizeof(ULONG_PTR));
+    auto* liste = reinterpret_cast<JOBOBJECT_BASIC_PROCESS_ID_LIST*>(tampon.data());
+    liste->NumberOfAssignedProcesses = MAX;
+    std::vector<DWORD> pids;
+    if (!QueryInformationJobObject(job, JobObjectBasicProcessIdList, liste, static_cast<DWORD>(tampon.size()), nullptr)) {
+        return pids;
+    }
+    for (DWORD i = 0; i < liste->NumberOfProcessIdsInList; ++i) pids.push_back(static_cast<DWORD>(liste->ProcessIdList[i]));
+    return pids;
+}
+
+DWORD processusActifs(HANDLE job) {
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info{};
+    if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &info, sizeof info, nullptr)) return 0;
+    return info.ActiveProcesses;
+}
+
+}  // namespace
 
 struct ProcessusNavigateur::Etat {
     PROCESS_INFORMATION info{};
+    HANDLE job = nullptr;
+    std::wstring executable;
+    std::wstring ligne;  // pour relancer la même commande
+    HANDLE rattache = nullptr;  // navigateur rattaché resté hors du job (job refusé) : arrêté à part
     std::string erreur;
     std::mutex verrou;
     std::condition_variable fini_signal;
@@ -102,22 +151,47 @@ struct ProcessusNavigateur::Etat {
     std::thread attente;
 };
 
+namespace {
+
+// Lance la commande suspendue, la place dans le job, puis la laisse partir : ses enfants naissent dans le job.
+bool lancerDansLeJob(ProcessusNavigateur::Etat& etat, PROCESS_INFORMATION& info) {
+    std::wstring ligne = etat.ligne;
+    STARTUPINFOW demarrage{};
+    demarrage.cb = sizeof demarrage;
+    if (!CreateProcessW(etat.executable.c_str(), ligne.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                        &demarrage, &info)) {
+        return false;
+    }
+    // Refus possible si l'hôte est lui-même dans un job sans imbrication : le navigateur tourne quand même,
+    // arrêté à la fin par son processus.
+    AssignProcessToJobObject(etat.job, info.hProcess);
+    ResumeThread(info.hThread);
+    CloseHandle(info.hThread);
+    info.hThread = nullptr;
+    return true;
+}
+
+}  // namespace
+
 ProcessusNavigateur::ProcessusNavigateur(const std::string& executable, const std::vector<std::string>& arguments,
                                          std::function<void()> a_la_fin)
     : etat_(std::make_shared<Etat>()) {
-    const std::wstring chemin = largeDe(executable);
-    std::wstring ligne;
-    ajouterArgument(ligne, chemin);
-    for (const auto& a : arguments) ajouterArgument(ligne, largeDe(a));
-    STARTUPINFOW demarrage{};
-    demarrage.cb = sizeof demarrage;
-    if (!CreateProcessW(chemin.c_str(), ligne.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &demarrage,
-                        &etat_->info)) {
+    etat_->executable = largeDe(executable);
+    ajouterArgument(etat_->ligne, etat_->executable);
+    for (const auto& a : arguments) ajouterArgument(etat_->ligne, largeDe(a));
+    // Fermé avec l'hôte (fin normale ou tué) : tous ses processus sont tués. Edge peut en sortir ceux qu'il
+    // crée exprès hors du job (mise à jour, rapport de plantage).
+    etat_->job = CreateJobObjectW(nullptr, nullptr);
+    if (etat_->job != nullptr) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limites{};
+        limites.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_BREAKAWAY_OK;
+        SetInformationJobObject(etat_->job, JobObjectExtendedLimitInformation, &limites, sizeof limites);
+    }
+    if (etat_->job == nullptr || !lancerDansLeJob(*etat_, etat_->info)) {
         etat_->erreur = "navigateur « " + executable + " » impossible à lancer : " + messageWindows(GetLastError());
         etat_->info = {};
         return;
     }
-    CloseHandle(etat_->info.hThread);
     etat_->attente = std::thread([etat = etat_, a_la_fin = std::move(a_la_fin)] {
         WaitForSingleObject(etat->info.hProcess, INFINITE);
         {
@@ -132,6 +206,8 @@ ProcessusNavigateur::ProcessusNavigateur(const std::string& executable, const st
 ProcessusNavigateur::~ProcessusNavigateur() {
     terminer();
     if (etat_->info.hProcess != nullptr) CloseHandle(etat_->info.hProcess);
+    if (etat_->rattache != nullptr) CloseHandle(etat_->rattache);
+    if (etat_->job != nullptr) CloseHandle(etat_->job);
 }
 
 bool ProcessusNavigateur::lance() const { return etat_->info.hProcess != nullptr; }
@@ -139,28 +215,68 @@ const std::string& ProcessusNavigateur::erreur() const { return etat_->erreur; }
 
 void ProcessusNavigateur::terminer() {
     if (!lance()) return;
-    {
-        std::unique_lock verrou(etat_->verrou);
-        if (!etat_->fini) {
-            // D'abord la fermeture demandée à ses fenêtres (le navigateur range son profil), puis la fin forcée.
-            if (const HWND f = fenetreDuProcessus(etat_->info.dwProcessId); f != nullptr) PostMessageW(f, WM_CLOSE, 0, 0);
-            if (!etat_->fini_signal.wait_for(verrou, std::chrono::seconds(5), [this] { return etat_->fini; })) {
-                TerminateProcess(etat_->info.hProcess, 0);
-                etat_->fini_signal.wait(verrou, [this] { return etat_->fini; });
-            }
+    // D'abord la fermeture demandée aux fenêtres de tous les processus du job (le navigateur range son profil),
+    // puis la fin forcée du job entier.
+    std::vector<DWORD> pids = processusDuJob(etat_->job);
+    if (etat_->rattache != nullptr) pids.push_back(GetProcessId(etat_->rattache));
+    bool fenetres = false;
+    for (const DWORD pid : pids) {
+        if (const HWND f = fenetreDuProcessus(pid); f != nullptr) {
+            PostMessageW(f, WM_CLOSE, 0, 0);
+            fenetres = true;
         }
     }
+    // Sans fenêtre à fermer (processus de fond), rien à attendre : la fin forcée tout de suite.
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(fenetres ? 5 : 0);
+    const auto restants = [this] {
+        return processusActifs(etat_->job) > 0 ||
+               (etat_->rattache != nullptr && WaitForSingleObject(etat_->rattache, 0) == WAIT_TIMEOUT);
+    };
+    while (restants() && std::chrono::steady_clock::now() < limite) Sleep(100);
+    TerminateJobObject(etat_->job, 0);
+    if (etat_->rattache != nullptr) TerminateProcess(etat_->rattache, 0);
+    if (WaitForSingleObject(etat_->info.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(etat_->info.hProcess, 0);
+    {
+        std::unique_lock verrou(etat_->verrou);
+        etat_->fini_signal.wait(verrou, [this] { return etat_->fini; });
+    }
     if (etat_->attente.joinable()) etat_->attente.join();
+    if (etat_->rattache != nullptr) WaitForSingleObject(etat_->rattache, 10'000);
+    // Les autres processus du job finissent de mourir : l'hôte ne rend la main qu'ensuite (profil libéré).
+    for (int i = 0; i < 100 && processusActifs(etat_->job) > 0; ++i) Sleep(100);
 }
 
 bool ProcessusNavigateur::ramenerFenetre() {
     std::lock_guard garde(etat_->verrou);
-    if (!lance() || etat_->fini) return false;
-    const HWND fenetre = fenetreDuProcessus(etat_->info.dwProcessId);
-    if (fenetre == nullptr) return false;
-    if (IsIconic(fenetre)) ShowWindow(fenetre, SW_RESTORE);
-    // Le second lancement a cédé le premier plan (AllowSetForegroundWindow) avant de nous prévenir.
-    return SetForegroundWindow(fenetre) != FALSE;
+    if (!lance()) return false;
+    std::vector<DWORD> pids = processusDuJob(etat_->job);
+    if (etat_->rattache != nullptr) pids.push_back(GetProcessId(etat_->rattache));
+    RechercheFenetres recherche{&pids, nullptr};
+    EnumWindows(examinerFenetreDesProcessus, reinterpret_cast<LPARAM>(&recherche));
+    if (recherche.trouvee != nullptr) {
+        if (IsIconic(recherche.trouvee)) ShowWindow(recherche.trouvee, SW_RESTORE);
+        // Le second lancement a cédé le premier plan (AllowSetForegroundWindow) avant de nous prévenir.
+        return SetForegroundWindow(recherche.trouvee) != FALSE;
+    }
+    // Aucune fenêtre à nous : la même commande, confiée au navigateur du profil s'il tourne, rouvre la fenêtre.
+    PROCESS_INFORMATION info{};
+    if (!lancerDansLeJob(*etat_, info)) return false;
+    CloseHandle(info.hProcess);
+    return true;
+}
+
+void ProcessusNavigateur::rattacher(std::uint32_t pid) {
+    if (!lance() || pid == 0) return;
+    const HANDLE processus =
+        OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pid);
+    if (processus == nullptr) return;
+    if (AssignProcessToJobObject(etat_->job, processus)) {
+        CloseHandle(processus);
+        return;
+    }
+    std::lock_guard garde(etat_->verrou);
+    if (etat_->rattache != nullptr) CloseHandle(etat_->rattache);
+    etat_->rattache = processus;
 }
 
 // --- Instance unique : mutex nommé ; un événement nommé porte la demande de ramener la fenêtre ---
@@ -221,18 +337,63 @@ void InstanceNavigateur::ecouter(std::function<void()> ramener) {
     });
 }
 
-// --- Arrêt demandé (Ctrl+C dans une console, fin de session) ---
+// --- Arrêt demandé : Ctrl+C dans une console, fermeture de session ou arrêt de Windows ---
 
 namespace {
 
 std::mutex verrou_arret;
 std::function<void()> arret_demande;
+HANDLE arret_acheve = nullptr;  // posé par l'hôte quand il a fini de s'arrêter
+
+void demanderArret() {
+    std::lock_guard garde(verrou_arret);
+    if (arret_demande) arret_demande();
+}
 
 BOOL WINAPI surControle(DWORD) {
-    std::lock_guard garde(verrou_arret);
-    if (!arret_demande) return FALSE;
-    arret_demande();
+    {
+        std::lock_guard garde(verrou_arret);
+        if (!arret_demande) return FALSE;
+    }
+    demanderArret();
     return TRUE;
+}
+
+// Windows n'annonce la fin de session qu'aux fenêtres de premier niveau (pas aux fenêtres « message seulement ») :
+// une fenêtre jamais montrée, sur son propre fil qui sert ses messages.
+LRESULT CALLBACK procedureSession(HWND fenetre, UINT message, WPARAM w, LPARAM l) {
+    switch (message) {
+        case WM_QUERYENDSESSION: return TRUE;  // rien à demander à l'utilisatrice : tout est déjà enregistré
+        case WM_ENDSESSION:
+            if (w != FALSE) {
+                demanderArret();
+                // Après notre réponse, Windows peut tuer le processus : la réponse attend la fin de l'arrêt
+                // (partage arrêté, Edge fermé), dans la limite que Windows laisse aux programmes.
+                WaitForSingleObject(arret_acheve, 8'000);
+            }
+            return 0;
+        default: return DefWindowProcW(fenetre, message, w, l);
+    }
+}
+
+void demarrerFenetreSession() {
+    static std::once_flag une_fois;
+    std::call_once(une_fois, [] {
+        arret_acheve = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        std::thread([] {
+            WNDCLASSEXW classe{};
+            classe.cbSize = sizeof classe;
+            classe.lpfnWndProc = procedureSession;
+            classe.hInstance = GetModuleHandleW(nullptr);
+            classe.lpszClassName = L"KalomaPtmeSession";
+            RegisterClassExW(&classe);
+            const HWND fenetre = CreateWindowExW(WS_EX_TOOLWINDOW, classe.lpszClassName, L"KALOMA PTME", WS_POPUP, 0, 0, 0, 0,
+                                                 nullptr, nullptr, classe.hInstance, nullptr);
+            if (fenetre == nullptr) return;
+            MSG message;
+            while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+        }).detach();
+    });
 }
 
 }  // namespace
@@ -241,7 +402,83 @@ void surArretDemande(std::function<void()> arreter) {
     std::lock_guard garde(verrou_arret);
     const bool premier = !arret_demande;
     arret_demande = std::move(arreter);
-    if (premier && arret_demande) SetConsoleCtrlHandler(surControle, TRUE);
+    if (premier && arret_demande) {
+        SetConsoleCtrlHandler(surControle, TRUE);
+        demarrerFenetreSession();
+    }
+}
+
+void arretAcheve() {
+    if (arret_acheve != nullptr) SetEvent(arret_acheve);
+}
+
+// --- Navigateur resté ouvert sur le profil ---
+
+std::uint32_t navigateurSurLeProfil(const std::filesystem::path& profil) {
+    // Un navigateur de la famille Chromium annonce son profil par une fenêtre de messages nommée d'après le
+    // dossier ; c'est à elle qu'un second lancement confie son adresse.
+    for (const wchar_t* classe : {L"Chrome_MessageWindow", L"Edge_MessageWindow"}) {
+        if (const HWND f = FindWindowExW(HWND_MESSAGE, nullptr, classe, profil.wstring().c_str()); f != nullptr) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(f, &pid);
+            if (pid != 0) return pid;
+        }
+    }
+    return 0;
+}
+
+// --- Programme qui tient un port ---
+
+std::optional<std::uint32_t> processusEcoutantSur(std::uint16_t port) {
+    using Obtenir = DWORD(WINAPI*)(PVOID, PDWORD, BOOL, ULONG, int, ULONG);
+    // Chargée à la demande : seul ce message d'erreur s'en sert.
+    const HMODULE iphlpapi = LoadLibraryW(L"iphlpapi.dll");
+    if (iphlpapi == nullptr) return std::nullopt;
+    const auto obtenir = reinterpret_cast<Obtenir>(reinterpret_cast<void*>(GetProcAddress(iphlpapi, "GetExtendedTcpTable")));
+    std::optional<std::uint32_t> pid;
+    if (obtenir != nullptr) {
+        // Table des écoutes TCP IPv4 avec le processus propriétaire (TCP_TABLE_OWNER_PID_LISTENER = 3).
+        struct Ligne {
+            DWORD etat, adresse_locale, port_local, adresse_distante, port_distant, pid;
+        };
+        DWORD taille = 0;
+        obtenir(nullptr, &taille, FALSE, 2 /* AF_INET */, 3, 0);
+        std::vector<unsigned char> tampon(taille + 4096);
+        taille = static_cast<DWORD>(tampon.size());
+        if (obtenir(tampon.data(), &taille, FALSE, 2 /* AF_INET */, 3, 0) == NO_ERROR) {
+            const DWORD nombre = *reinterpret_cast<const DWORD*>(tampon.data());
+            const auto* lignes = reinterpret_cast<const Ligne*>(tampon.data() + sizeof(DWORD));
+            for (DWORD i = 0; i < nombre && !pid; ++i) {
+                // Port en ordre réseau dans les deux octets de poids faible.
+                const unsigned p = ((lignes[i].port_local & 0xff) << 8) | ((lignes[i].port_local >> 8) & 0xff);
+                if (p == port) pid = lignes[i].pid;
+            }
+        }
+    }
+    FreeLibrary(iphlpapi);
+    return pid;
+}
+
+std::string nomDuProcessus(std::uint32_t pid) {
+    std::wstring nom;
+    if (const HANDLE processus = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid); processus != nullptr) {
+        wchar_t chemin[MAX_PATH * 2];
+        DWORD n = MAX_PATH * 2;
+        if (QueryFullProcessImageNameW(processus, 0, chemin, &n)) {
+            nom.assign(chemin, n);
+            if (const auto barre = nom.find_last_of(L"\\/"); barre != std::wstring::npos) nom = nom.substr(barre + 1);
+        }
+        CloseHandle(processus);
+    }
+    return utf8De(nom);
+}
+
+std::string programmeSurLePort(std::uint16_t port) {
+    const auto pid = processusEcoutantSur(port);
+    if (!pid || *pid == 0) return {};
+    const std::string nom = nomDuProcessus(*pid);
+    if (nom.empty()) return "processus " + std::to_string(*pid);
+    return "« " + nom + " » (processus " + std::to_string(*pid) + ")";
 }
 
 // --- Microsoft Edge ---
@@ -274,6 +511,33 @@ std::wstring cheminAppPaths(HKEY racine) {
     return valeur;
 }
 
+// Version la plus ancienne du moteur pour laquelle le client est construit (voir client/vite.config.ts).
+constexpr unsigned EDGE_MINIMUM = 109;
+
+struct VersionFichier {
+    unsigned majeure;
+    std::string texte;
+};
+
+// Version de fichier de l'exécutable (ressource VERSIONINFO) ; rien si elle est illisible.
+std::optional<VersionFichier> versionFichier(const std::wstring& chemin) {
+    DWORD ignore = 0;
+    const DWORD taille = GetFileVersionInfoSizeW(chemin.c_str(), &ignore);
+    if (taille == 0) return std::nullopt;
+    std::vector<unsigned char> donnees(taille);
+    if (!GetFileVersionInfoW(chemin.c_str(), 0, taille, donnees.data())) return std::nullopt;
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT longueur = 0;
+    if (!VerQueryValueW(donnees.data(), L"\\", reinterpret_cast<void**>(&info), &longueur) || info == nullptr ||
+        longueur < sizeof *info || info->dwSignature != 0xFEEF04BD) {
+        return std::nullopt;
+    }
+    const unsigned parties[4] = {HIWORD(info->dwFileVersionMS), LOWORD(info->dwFileVersionMS), HIWORD(info->dwFileVersionLS),
+                                 LOWORD(info->dwFileVersionLS)};
+    return VersionFichier{parties[0], std::to_string(parties[0]) + "." + std::to_string(parties[1]) + "." +
+                                          std::to_string(parties[2]) + "." + std::to_string(parties[3])};
+}
+
 }  // namespace
 
 NavigateurParDefaut navigateurParDefaut() {
@@ -287,6 +551,12 @@ NavigateurParDefaut navigateurParDefaut() {
     for (const auto& candidat : candidats) {
         if (!candidat.empty() && fichierExiste(candidat)) {
             defaut.chemin = utf8De(candidat);
+            if (const auto version = versionFichier(candidat); version && version->majeure < EDGE_MINIMUM) {
+                defaut.erreur = "KALOMA PTME demande Microsoft Edge " + std::to_string(EDGE_MINIMUM) +
+                                " ou plus récent ; ce poste a Microsoft Edge " + version->texte +
+                                ".\n\nInstallez la dernière version de Microsoft Edge (par Windows Update, ou avec le programme "
+                                "d'installation hors ligne de Microsoft Edge apporté sur une clé USB), puis relancez KALOMA PTME.";
+            }
             return defaut;
         }
     }
