@@ -11,6 +11,7 @@
 #include <oleauto.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -21,6 +22,8 @@ namespace {
 
 // Identifiants des classes COM, écrits ici : la bibliothèque uuid de MinGW ne les fournit pas tous.
 constexpr GUID CLASSE_POLITIQUE_PARE_FEU = {0xE2B3C97F, 0x6AE1, 0x41AC, {0x81, 0x7A, 0xF6, 0xF9, 0x21, 0x66, 0xD7, 0xDD}};
+// Protocole « tous » d'une règle (absent des en-têtes de MinGW).
+constexpr long PROTOCOLE_TOUS = 256;
 constexpr GUID CLASSE_LISTE_RESEAUX = {0xDCB00C01, 0x570F, 0x4A9B, {0x8D, 0x69, 0x19, 0x9F, 0xDB, 0xA5, 0x72, 0x3B}};
 
 template <typename T>
@@ -187,7 +190,7 @@ void lireRegles(std::uint16_t port, EtatPareFeu& etat) {
         if (FAILED(regle->get_Direction(&sens)) || sens != NET_FW_RULE_DIR_IN) continue;
         if (FAILED(regle->get_Enabled(&active)) || active == VARIANT_FALSE) continue;
         if (FAILED(regle->get_Profiles(&profils)) || (profils & profil) == 0) continue;
-        if (FAILED(regle->get_Protocol(&protocole)) || (protocole != NET_FW_IP_PROTOCOL_TCP && protocole != NET_FW_IP_PROTOCOL_ANY)) continue;
+        if (FAILED(regle->get_Protocol(&protocole)) || (protocole != NET_FW_IP_PROTOCOL_TCP && protocole != PROTOCOLE_TOUS)) continue;
         if (protocole == NET_FW_IP_PROTOCOL_TCP && (FAILED(regle->get_LocalPorts(&ports.b)) || !portCouvert(ports.texte(), port))) continue;
         if (FAILED(regle->get_Action(&action))) continue;
         if (action == NET_FW_ACTION_BLOCK) etat.regle_bloquante = true;
