@@ -14,6 +14,7 @@
 #include "dossiers.h"
 #include "pare_feu.h"
 #include "registre_commandes.h"
+#include "utf16.h"
 
 namespace fs = std::filesystem;
 
@@ -163,20 +164,25 @@ TEST(Documents, DossierChoisiEtAvisOneDrive) {
     fs::remove_all(dossier);
 }
 
-// Un fichier en lecture seule ne se remplace pas : Windows répond « accès refusé », comme l'accès contrôlé
-// aux dossiers. Le message nomme le dossier et dit comment lever le refus.
+// Windows répond « accès refusé » quand un fichier doit remplacer un dossier du même nom, comme il le fait
+// sous l'accès contrôlé aux dossiers : le message nomme le dossier et dit comment lever le refus.
 TEST(Documents, AccesRefuseNommeLeDossierEtLeRemede) {
     const fs::path dossier = dossierEssai("refus");
-    {
-        std::ofstream(dossier / "fiche.pdf") << "ancienne";
-    }
-    ASSERT_TRUE(::SetFileAttributesW((dossier / "fiche.pdf").c_str(), FILE_ATTRIBUTE_READONLY));
+    fs::create_directories(dossier / "fiche.pdf" / "ancienne");
     const auto r = kaloma::enregistrer_fichier_local({"KALOMA PTME", "fiche.pdf", "JVBERi0=", false, kaloma::texteUtf8(dossier)});
-    ::SetFileAttributesW((dossier / "fiche.pdf").c_str(), FILE_ATTRIBUTE_NORMAL);
     ASSERT_FALSE(r.ok);
     EXPECT_NE(r.erreur.find("Accès refusé au dossier « " + kaloma::texteUtf8(dossier) + " »"), std::string::npos) << r.erreur;
     EXPECT_NE(r.erreur.find("Accès contrôlé aux dossiers"), std::string::npos) << r.erreur;
     EXPECT_NE(r.erreur.find("Paramètres"), std::string::npos) << r.erreur;
-    EXPECT_EQ(lire(dossier / "fiche.pdf"), "ancienne");
+    EXPECT_TRUE(fs::is_directory(dossier / "fiche.pdf" / "ancienne"));
     fs::remove_all(dossier);
+}
+
+// Les textes d'erreur d'accès refusé sont reconnus ; les autres non.
+TEST(Documents, AccesRefuseReconnu) {
+    EXPECT_TRUE(kaloma::estAccesRefuse(kaloma::messageErreurWindows(ERROR_ACCESS_DENIED)));
+    EXPECT_TRUE(kaloma::estAccesRefuse(std::error_code(ERROR_ACCESS_DENIED, std::system_category())));
+    EXPECT_TRUE(kaloma::estAccesRefuse(std::make_error_code(std::errc::permission_denied)));
+    EXPECT_FALSE(kaloma::estAccesRefuse(kaloma::messageErreurWindows(ERROR_DISK_FULL)));
+    EXPECT_FALSE(kaloma::estAccesRefuse(std::error_code(ERROR_DISK_FULL, std::system_category())));
 }
