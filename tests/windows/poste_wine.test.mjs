@@ -6,7 +6,7 @@
 // Lancé par tests/windows/suite.sh (préfixe Wine et wineserver déjà prêts), après la fenêtre navigateur.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -122,12 +122,15 @@ try {
 
   let premier = '';
   await etape("un PDF va dans les Documents sous OneDrive, avec l'avis OneDrive", async () => {
+    await u.cliquer('Accueil');
+    await u.attendreTexte(/Tableau de bord — /);
     premier = await ficheEtPdf(u, page);
     assert.ok(premier.toLowerCase().startsWith(DOCUMENTS_ONEDRIVE), premier);
     const linux = spawnSync('winepath', ['-u', premier], { env: envWine, encoding: 'utf8' }).stdout.trim();
-    assert.ok(linux.startsWith(join(onedrive, 'Documents')), linux);
+    assert.ok(realpathSync(linux).startsWith(realpathSync(join(onedrive, 'Documents'))), linux);
     assert.equal(readFileSync(linux).subarray(0, 5).toString('latin1'), '%PDF-');
     await u.attendreTexte(AVIS);
+    if (process.env.KALOMA_CAPTURE_ONEDRIVE) await page.screenshot({ path: process.env.KALOMA_CAPTURE_ONEDRIVE });
   });
 
   await etape("un second PDF dans la même session : plus d'avis OneDrive", async () => {
@@ -146,6 +149,10 @@ try {
     const carte = page.locator('#parametres-dossier-documents');
     await carte.getByText(/Dossier actuel : C:\\users\\Élodie\\OneDrive\\Documents\\KALOMA PTME/i).waitFor({ timeout: 30_000 });
     assert.match(await carte.innerText(), /synchronisé par OneDrive/);
+    if (process.env.KALOMA_CAPTURE_PARAMETRES) {
+      await carte.scrollIntoViewIfNeeded();
+      await page.screenshot({ path: process.env.KALOMA_CAPTURE_PARAMETRES });
+    }
   });
 } catch (e) {
   suite.echecs++;

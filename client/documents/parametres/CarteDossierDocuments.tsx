@@ -43,11 +43,15 @@ export function CarteDossierDocuments({ compteId, afficherMessage }: ProprietesC
 
   return (
     <div className="kaloma-parametres-formulaire">
-      <p>
+      <p className="kaloma-sans-marge">
         {'Dossier actuel : '}
         <strong className="kaloma-coupe">{infos?.dossier ?? '…'}</strong>
       </p>
-      {infos?.onedrive && <p role="note">{AVIS_ONEDRIVE}</p>}
+      {infos?.onedrive && (
+        <p role="note" className="kaloma-sans-marge">
+          {AVIS_ONEDRIVE}
+        </p>
+      )}
       <div className="kaloma-champ">
         <label className="kaloma-label" htmlFor={idChamp}>
           Autre dossier pour les documents (chemin complet)
