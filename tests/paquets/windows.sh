@@ -91,16 +91,18 @@ fermer_programme() {
   ecrivain=""
   wait "$programme"
 }
-temp_windows="$locale/Temp"
+# Greffons du setup déployés dans le dossier temporaire de Wine (C:\users\<nom>\Temp ou AppData\Local\Temp).
+greffons_du_setup() { find "$profil" -maxdepth 4 -path '*/ns*.tmp/System.dll' 2>/dev/null; }
 
 etape "Programme qui se ferme pendant l'installation : le setup l'attend puis installe, sans message"
 lancer_programme
-[ -z "$(find "$temp_windows" -maxdepth 2 -path '*/ns*.tmp/System.dll' 2>/dev/null)" ] || echec "dossier de setup resté dans Temp"
-wine "$setup" /S &
+[ -z "$(greffons_du_setup)" ] || echec "dossier de setup resté dans Temp"
+# Le setup ne doit pas hériter de l'entrée du programme : elle ne se fermerait jamais.
+wine "$setup" /S {ecrivain}>&- &
 installation=$!
 # Signal positif : le setup a déployé ses greffons (il est dans sa vérification de démarrage)…
-for _ in $(seq 600); do [ -n "$(find "$temp_windows" -maxdepth 2 -path '*/ns*.tmp/System.dll' 2>/dev/null)" ] && break; sleep 0.1; done
-[ -n "$(find "$temp_windows" -maxdepth 2 -path '*/ns*.tmp/System.dll' 2>/dev/null)" ] || echec "le setup ne démarre pas"
+for _ in $(seq 600); do [ -n "$(greffons_du_setup)" ] && break; sleep 0.1; done
+[ -n "$(greffons_du_setup)" ] || echec "le setup ne démarre pas"
 # … puis le programme reste ouvert encore quelques secondes (dans les 10 s) avant de se fermer.
 sleep 3
 kill -0 "$programme" || echec "le programme s'est arrêté trop tôt"
