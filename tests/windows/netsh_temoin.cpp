@@ -29,11 +29,18 @@ int wmain() {
         std::string utf8(static_cast<std::size_t>(n), '\0');
         ::WideCharToMultiByte(CP_UTF8, 0, reste.data(), static_cast<int>(reste.size()), utf8.data(), n, nullptr, nullptr);
         utf8 += '\n';
-        const HANDLE f = ::CreateFileW(journal.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // Écriture explicite en fin de fichier, sous verrou : les lancements successifs ne s'écrasent jamais.
+        const HANDLE f = ::CreateFileW(journal.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (f != INVALID_HANDLE_VALUE) {
+            OVERLAPPED tout{};
+            ::LockFileEx(f, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &tout);
+            LARGE_INTEGER fin{};
+            ::SetFilePointerEx(f, fin, nullptr, FILE_END);
             DWORD ecrits = 0;
             ::WriteFile(f, utf8.data(), static_cast<DWORD>(utf8.size()), &ecrits, nullptr);
+            ::FlushFileBuffers(f);
+            ::UnlockFileEx(f, 0, MAXDWORD, MAXDWORD, &tout);
             ::CloseHandle(f);
         }
     }
