@@ -9,7 +9,7 @@ paquets=(
   libgtest-dev googletest
   xdg-utils xvfb xauth x11-utils webkit2gtk-driver dbus
   chromium poppler-utils imagemagick
-  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev zlib1g-dev wine64 wine nsis
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev zlib1g-dev wine64 wine nsis osslsigncode
   lintian desktop-file-utils appstream man-db
   nodejs npm
 )

@@ -5,6 +5,11 @@
 # La version est celle de client/package.json, la même que l'écran « À propos ».
 # Usage : ./scripts/paquets.sh [deb|windows]...   (sans argument : les deux)
 # KALOMA_EXE_WINDOWS=<chemin> emballe ce programme Windows au lieu de le construire.
+# Signature Authenticode (osslsigncode) du programme, du désinstalleur et du setup quand un certificat est donné :
+#   KALOMA_SIGNATURE_PFX=<certificat .pfx/.p12>  KALOMA_SIGNATURE_MDP=<mot de passe du .pfx>
+#   KALOMA_SIGNATURE_HORODATAGE=<URL d'un service d'horodatage RFC 3161> (facultatif)
+# Sans certificat, les fichiers sont construits sans signature et le script le dit.
+# dist-paquets/SHA256SUMS donne l'empreinte de chaque fichier de la version.
 set -euo pipefail
 racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$racine"
@@ -119,13 +124,57 @@ construire_windows() {
   [ -f "$exe" ] || { echo "Programme Windows introuvable : $exe" >&2; exit 1; }
 
   icone_ico "$travail/kaloma-ptme.ico"
-  local setup="$sortie/KALOMA-PTME-${version}-installation.exe"
+  local setup="$sortie/KALOMA-PTME-${version}-installation.exe" signature=()
+  # Copie de travail : l'exe construit reste tel quel, seule la copie emballée est signée.
+  install -m 0755 "$exe" "$travail/kaloma-ptme.exe"
+  exe="$travail/kaloma-ptme.exe"
+  if preparer_signature; then
+    "$travail/signer" "$exe"
+    # Le désinstalleur et le setup sont signés par makensis au moment où il les écrit.
+    signature=("-DSIGNER=$travail/signer")
+  fi
   makensis -V2 -INPUTCHARSET UTF8 \
     "-DVERSION=$version" "-DVERSION_WINDOWS=$version.0" \
-    "-DPROGRAMME=$(realpath "$exe")" "-DICONE=$travail/kaloma-ptme.ico" \
+    "-DPROGRAMME=$exe" "-DICONE=$travail/kaloma-ptme.ico" \
     "-DTAILLE_KO=$(( ($(stat -c %s "$exe") + 1023) / 1024 ))" \
-    "-DSORTIE=$setup" paquets/windows/installation.nsi
+    "${signature[@]}" "-DSORTIE=$setup" paquets/windows/installation.nsi
   echo "Installation Windows : $setup"
+}
+
+# Prépare $travail/signer <fichier> (signature sur place) ; faux, avec un avertissement, sans certificat.
+preparer_signature() {
+  if [ -z "${KALOMA_SIGNATURE_PFX:-}" ]; then
+    echo "AVERTISSEMENT : aucun certificat (KALOMA_SIGNATURE_PFX) : programme et installation Windows NON SIGNÉS." >&2
+    echo "  Windows SmartScreen les signalera ; l'empreinte de SHA256SUMS reste le moyen de les vérifier." >&2
+    return 1
+  fi
+  [ -f "$KALOMA_SIGNATURE_PFX" ] || { echo "Certificat de signature introuvable : $KALOMA_SIGNATURE_PFX" >&2; exit 1; }
+  command -v osslsigncode >/dev/null || { echo "osslsigncode manque (./scripts/dependances.sh)" >&2; exit 1; }
+  # Le mot de passe passe par un fichier lisible du seul propriétaire, jamais par la ligne de commande.
+  (umask 077 && printf '%s' "${KALOMA_SIGNATURE_MDP:-}" > "$travail/mdp")
+  local horodatage=()
+  [ -n "${KALOMA_SIGNATURE_HORODATAGE:-}" ] && horodatage=(-ts "$KALOMA_SIGNATURE_HORODATAGE")
+  {
+    echo '#!/usr/bin/env bash'
+    echo 'set -euo pipefail'
+    printf 'osslsigncode sign -pkcs12 %q -readpass %q -h sha256 -n %q' "$(realpath "$KALOMA_SIGNATURE_PFX")" "$travail/mdp" "KALOMA PTME"
+    [ "${#horodatage[@]}" -eq 0 ] || printf ' %q' "${horodatage[@]}"
+    echo ' -in "$1" -out "$1.signe" >/dev/null'
+    echo 'mv -f "$1.signe" "$1"'
+  } > "$travail/signer"
+  chmod 0700 "$travail/signer"
+  echo "Signature Authenticode : $(basename "$KALOMA_SIGNATURE_PFX")${horodatage[*]:+, horodatage ${KALOMA_SIGNATURE_HORODATAGE}}"
+}
+
+# Empreintes de tous les fichiers de la version présents dans dist-paquets (vérifiables sous Windows par certutil).
+ecrire_empreintes() {
+  local fichiers=()
+  for f in "kaloma-ptme_${version}_amd64.deb" "KALOMA-PTME-${version}-installation.exe"; do
+    [ -f "$sortie/$f" ] && fichiers+=("$f")
+  done
+  [ "${#fichiers[@]}" -gt 0 ] || return 0
+  (cd "$sortie" && sha256sum "${fichiers[@]}") > "$sortie/SHA256SUMS"
+  echo "Empreintes : $sortie/SHA256SUMS"
 }
 
 for cible in "${cibles[@]}"; do
@@ -135,3 +184,4 @@ for cible in "${cibles[@]}"; do
     *) echo "Cible inconnue : $cible (deb ou windows)" >&2; exit 2 ;;
   esac
 done
+ecrire_empreintes

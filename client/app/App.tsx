@@ -28,6 +28,8 @@ import { useEtatPartage } from './useEtatPartage';
 import { useFicheDemandee } from './useFicheDemandee';
 import { useModeFormation } from './useModeFormation';
 import { useSauvegardeAuto } from './useSauvegardeAuto';
+import { RelanceEnregistrement } from './RelanceEnregistrement';
+import { definirCompteDocuments, nomDossierApp } from '../coeur/hote';
 import '../documents/style/kaloma.css';
 import './shell.css';
 
@@ -123,6 +125,11 @@ export function App() {
     appliquerTheme(t, compte.id);
     setTheme(t);
   }, [compte]);
+
+  // Le dossier des documents choisi dans Paramètres vaut pour le compte ouvert.
+  useEffect(() => {
+    void definirCompteDocuments(modeCollaborateur ? null : compte?.id, nomDossierApp());
+  }, [compte, modeCollaborateur]);
 
   useEffect(() => {
     appliquerAffichageFormulaires(lireAffichageFormulaires(compte?.id, telephone), compte?.id, telephone);
@@ -242,6 +249,7 @@ export function App() {
             reporter={conflits.reporter}
             contexte={{ utilisateur: compte.identifiant, recompter, ...(modeCollaborateur ? { wifi: collab.session.passageConflit } : {}) }}
           />
+          <RelanceEnregistrement />
           {avantQuitter.questionOuverte && (
             <Suspense fallback={null}>
               <SauvegardeAvantQuitter structure={structure} fermer={avantQuitter.fermerQuestion} />

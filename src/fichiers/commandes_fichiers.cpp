@@ -24,12 +24,19 @@ fs::path baseEnregistrement() {
 }
 
 // Crée le dossier et ses parents ; un fichier ordinaire à sa place est une erreur.
-std::string creerDossier(const fs::path& dossier) {
+std::string creerDossier(const fs::path& dossier, bool& refus) {
     std::error_code erreur;
     fs::create_directories(dossier, erreur);
+    refus = erreur && estAccesRefuse(erreur);
     if (erreur) return erreur.message();
     if (!fs::is_directory(dossier, erreur)) return std::make_error_code(std::errc::not_a_directory).message();
     return {};
+}
+
+// Argument facultatif : absent ou d'un autre type, il vaut vide.
+std::string texteFacultatif(const nlohmann::json& arguments, const char* cle) {
+    const auto it = arguments.find(cle);
+    return it != arguments.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 bool contientCaractereDeControle(const std::string& texte) {
@@ -38,6 +45,26 @@ bool contientCaractereDeControle(const std::string& texte) {
         if (u < 0x20 || u == 0x7F) return true;
     }
     return false;
+}
+
+// Dossier des documents : le dossier choisi tel quel (absolu, sans caractère de contrôle), sinon Documents +
+// le sous-dossier de l'application.
+CheminOuErreur dossierCible(const std::string& dossierApp, const std::string& dossierBase) {
+    if (dossierBase.empty()) {
+        return {true, texteUtf8(baseEnregistrement() / cheminUtf8(nettoyerNomDossier(dossierApp, DOSSIER_PAR_DEFAUT))), {}};
+    }
+    const fs::path choisi = cheminUtf8(dossierBase).lexically_normal();
+    if (contientCaractereDeControle(dossierBase) || !choisi.is_absolute()) {
+        return {false, {}, "Dossier des documents invalide : chemin absolu attendu (" + remplacerUtf8Invalide(dossierBase) + ")"};
+    }
+    return {true, texteUtf8(choisi), {}};
+}
+
+// Un refus d'écrire nomme le dossier et dit comment le lever ; le client garde le document pour un nouvel essai.
+std::string messageEcriture(const char* prefixe, const fs::path& dossier, const std::string& erreur, bool refus) {
+    if (!refus) return prefixe + erreur;
+    return "Accès refusé au dossier « " + remplacerUtf8Invalide(texteUtf8(dossier)) + " » : KALOMA PTME ne peut pas y écrire. " +
+           conseilAccesRefuse();
 }
 
 }  // namespace
@@ -50,18 +77,31 @@ CheminOuErreur enregistrer_fichier_local(const DemandeEnregistrement& demande) {
     const OctetsOuErreur octets = decoderBase64(demande.contenuBase64);
     if (!octets.ok) return {false, {}, octets.erreur};
 
-    const fs::path cible = baseEnregistrement() / cheminUtf8(dossier);
-    if (auto erreur = creerDossier(cible); !erreur.empty()) {
-        return {false, {}, "Création dossier impossible : " + erreur};
+    const auto choisi = dossierCible(dossier, demande.dossierBase);
+    if (!choisi.ok) return choisi;
+    const fs::path cible = cheminUtf8(choisi.chemin);
+    bool refus = false;
+    if (auto erreur = creerDossier(cible, refus); !erreur.empty()) {
+        return {false, {}, messageEcriture("Création dossier impossible : ", cible, erreur, refus)};
     }
     const fs::path chemin = cible / cheminUtf8(fichier);
     if (auto erreur = ecrireFichierEntier(chemin, octets.octets); !erreur.empty()) {
-        return {false, {}, "Écriture fichier impossible : " + erreur};
+        return {false, {}, messageEcriture("Écriture fichier impossible : ", cible, erreur, estAccesRefuse(erreur))};
     }
     // Un échec de l'ouverture après un enregistrement réussi reste silencieux.
     const std::string texte = texteUtf8(chemin);
     if (demande.ouvrirApres) (void)ouvrirAvecApplicationParDefaut(texte);
     return {true, remplacerUtf8Invalide(texte), {}};
+}
+
+CheminOuErreur dossierDocumentsJson(const std::string& dossierApp, const std::string& dossierBase) {
+    const auto choisi = dossierCible(dossierApp, dossierBase);
+    if (!choisi.ok) return choisi;
+    const auto onedrive = racineOneDrive(cheminUtf8(choisi.chemin));
+    const nlohmann::json reponse = {{"dossier", remplacerUtf8Invalide(choisi.chemin)},
+                                    {"onedrive", onedrive.has_value()},
+                                    {"racine_onedrive", onedrive ? remplacerUtf8Invalide(texteUtf8(*onedrive)) : std::string()}};
+    return {true, reponse.dump(), {}};
 }
 
 std::string ouvrir_url_externe(const std::string& url) {
@@ -83,9 +123,14 @@ void enregistrerCommandesFichiers(RegistreCommandes& registre) {
                              const auto r = enregistrer_fichier_local({a["dossierApp"].get<std::string>(),
                                                                        a["nomFichier"].get<std::string>(),
                                                                        a["contenuBase64"].get<std::string>(),
-                                                                       a["ouvrirApres"].get<bool>()});
+                                                                       a["ouvrirApres"].get<bool>(),
+                                                                       texteFacultatif(a, "dossierBase")});
                              return r.ok ? ResultatCommande::texte(r.chemin) : ResultatCommande::echec(r.erreur);
                          });
+    registre.enregistrer("dossier_documents", {{"dossierApp", TypeArgument::Texte}}, [](const nlohmann::json& a) {
+        const auto r = dossierDocumentsJson(a["dossierApp"].get<std::string>(), texteFacultatif(a, "dossierBase"));
+        return r.ok ? ResultatCommande::texte(r.chemin) : ResultatCommande::echec(r.erreur);
+    });
     registre.enregistrer("ouvrir_url_externe", {{"url", TypeArgument::Texte}}, [](const nlohmann::json& a) {
         const std::string erreur = ouvrir_url_externe(a["url"].get<std::string>());
         return erreur.empty() ? ResultatCommande::rien() : ResultatCommande::echec(erreur);

@@ -17,6 +17,8 @@ struct DemandeEnregistrement {
     std::string nomFichier;
     std::string contenuBase64;
     bool ouvrirApres = false;
+    // Dossier choisi pour les documents (chemin absolu) ; vide : Documents + dossierApp.
+    std::string dossierBase;
 };
 
 struct CheminOuErreur {
@@ -29,6 +31,9 @@ struct CheminOuErreur {
 std::string dossierBaseEnregistrement();
 
 CheminOuErreur enregistrer_fichier_local(const DemandeEnregistrement& demande);
+
+// Dossier où iront les documents : {"dossier", "onedrive" (sous OneDrive, copié dans le nuage), "racine_onedrive"}.
+CheminOuErreur dossierDocumentsJson(const std::string& dossierApp, const std::string& dossierBase);
 
 // Texte d'erreur, vide si le lien a été confié au système.
 std::string ouvrir_url_externe(const std::string& url);

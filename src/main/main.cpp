@@ -9,6 +9,7 @@
 
 #include "chemins_utf8.h"
 #include "commandes_fichiers.h"
+#include "commandes_pare_feu.h"
 #include "commandes_sauvegardes.h"
 #include "configuration.h"
 #include "console.h"
@@ -58,6 +59,7 @@ int lancer(const kaloma::Options& options) {
     kaloma::enregistrerCommandesFichiers(registre);
     kaloma::enregistrerCommandesSauvegardes(registre);
     kaloma::enregistrerCommandesCollaboration(registre, objets, kaloma::chercherFichierEmbarque);
+    kaloma::enregistrerCommandesPareFeu(registre);
 
     // Le serveur du réseau local s'arrête avant la sortie.
     const auto arreterServeur = [&registre] {

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # L'installation Windows sous Wine, dans un préfixe neuf au profil accentué : installation silencieuse, programme
-# installé qui répond à sa console, raccourcis et entrée de désinstallation, refus de remplacer un programme ouvert,
-# puis désinstallation silencieuse qui laisse les données de l'utilisatrice intactes.
-# Usage : tests/paquets/windows.sh <installation.exe> <version attendue>
+# installé qui répond à sa console, raccourcis et entrée de désinstallation, signatures quand un certificat de test
+# est donné, attente d'un programme qui se ferme, refus de remplacer un programme resté ouvert, puis désinstallation
+# silencieuse qui laisse les données de l'utilisatrice intactes.
+# Usage : tests/paquets/windows.sh <installation.exe> <version attendue> [<certificat PEM qui a signé>]
 set -euo pipefail
 setup="$(realpath "$1")"
 version="$2"
+certificat="${3:-}"
 source "$(dirname "${BASH_SOURCE[0]}")/commun.sh"
 travail="$(mktemp -d)"
 # Wine relie Bureau et Documents au HOME de Linux : un HOME temporaire garde le vrai intact.
@@ -60,26 +62,64 @@ desinstaller_win="$(valeur_registre UninstallString)"
 [[ "$desinstaller_win" == *'\KALOMA PTME\desinstaller.exe"' ]] || echec "UninstallString : $desinstaller_win"
 [[ "$(valeur_registre DisplayIcon)" == *'\KALOMA PTME\kaloma-ptme.exe,0' ]] || echec "DisplayIcon"
 
+if [ -n "$certificat" ]; then
+  etape "Programme, désinstalleur et setup signés (osslsigncode verify)"
+  for f in "$setup" "$exe" "$installe/desinstaller.exe"; do
+    osslsigncode verify -CAfile "$certificat" -in "$f" >"$travail/verification" 2>&1 \
+      || { cat "$travail/verification" >&2; echec "signature invalide : $f"; }
+    grep -q '^Signature verification: ok' "$travail/verification" || echec "vérification muette : $f"
+  done
+fi
+
 etape "Le programme installé répond à sa console"
 reponse="$(echo '{"commande":"ouvrir_url_externe","arguments":{}}' | wine "$exe" --headless | tr -d '\r')"
 attendre_egal "$reponse" '{"ok":false,"erreur":"Argument manquant : url"}' "réponse de la console"
 
-etape "Programme ouvert : installation refusée, rien n'est touché"
-mkfifo "$travail/entree"
-wine "$exe" --headless < "$travail/entree" > "$travail/sortie" &
-programme=$!
-exec {ecrivain}>"$travail/entree"
-echo '{"commande":"ouvrir_url_externe","arguments":{}}' >&"$ecrivain"
-# Signal positif : la première réponse prouve que le programme tourne.
-for _ in $(seq 600); do [ -s "$travail/sortie" ] && break; sleep 0.1; done
-[ -s "$travail/sortie" ] || echec "le programme lancé ne répond pas"
+# Programme lancé par la console, gardé ouvert tant que son entrée l'est ; attend sa première réponse.
+lancer_programme() {
+  rm -f "$travail/entree" "$travail/sortie"
+  mkfifo "$travail/entree"
+  wine "$exe" --headless < "$travail/entree" > "$travail/sortie" &
+  programme=$!
+  exec {ecrivain}>"$travail/entree"
+  echo '{"commande":"ouvrir_url_externe","arguments":{}}' >&"$ecrivain"
+  for _ in $(seq 600); do [ -s "$travail/sortie" ] && break; sleep 0.1; done
+  [ -s "$travail/sortie" ] || echec "le programme lancé ne répond pas"
+}
+fermer_programme() {
+  exec {ecrivain}>&-
+  ecrivain=""
+  wait "$programme"
+}
+# Greffons du setup déployés dans le dossier temporaire de Wine (C:\users\<nom>\Temp ou AppData\Local\Temp).
+greffons_du_setup() { find "$profil" -maxdepth 4 -path '*/ns*.tmp/System.dll' 2>/dev/null; }
+
+etape "Programme qui se ferme pendant l'installation : le setup l'attend puis installe, sans message"
+lancer_programme
+[ -z "$(greffons_du_setup)" ] || echec "dossier de setup resté dans Temp"
+# Le setup ne doit pas hériter de l'entrée du programme : elle ne se fermerait jamais.
+wine "$setup" /S {ecrivain}>&- &
+installation=$!
+# Signal positif : le setup a déployé ses greffons (il est dans sa vérification de démarrage)…
+for _ in $(seq 600); do [ -n "$(greffons_du_setup)" ] && break; sleep 0.1; done
+[ -n "$(greffons_du_setup)" ] || echec "le setup ne démarre pas"
+# … puis le programme reste ouvert encore quelques secondes (dans les 10 s) avant de se fermer.
+sleep 3
+kill -0 "$programme" || echec "le programme s'est arrêté trop tôt"
+fermer_programme
+code=0; wait "$installation" || code=$?
+attendre_egal "$code" "0" "code de sortie du setup après la fermeture du programme"
+[ -f "$exe" ] && [ -f "$menu" ] || echec "installation incomplète après l'attente"
+
+etape "Programme resté ouvert : après 30 s d'attente, installation refusée, rien n'est touché"
+lancer_programme
+debut=$SECONDS
 code=0; wine "$setup" /S || code=$?
 attendre_egal "$code" "2" "code de sortie du setup pendant que le programme tourne"
+(( SECONDS - debut >= 29 )) || echec "refus après $(( SECONDS - debut )) s, attendu après 30 s d'attente"
 lire_registre
 [ -f "$exe" ] && [ -f "$menu" ] && [ -n "$(valeur_registre DisplayName)" ] || echec "installation touchée malgré le refus"
-exec {ecrivain}>&-
-ecrivain=""
-wait "$programme"
+fermer_programme
 
 etape "Désinstallation silencieuse : le programme part, les données restent"
 donnees="$locale/KALOMA/vue-web/Default/IndexedDB/fiches.db"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <array>
 #include <chrono>
@@ -77,24 +78,24 @@ TEST(DossiersWindows, ProfilDeWineAccentueEtDocuments) {
     EXPECT_TRUE(kaloma::dossierTemporaire().is_absolute());
 }
 
-TEST_F(Variables, EnregistrementDansDocumentsPuisDonneesLocalesPuisTemporaire) {
+// Les documents vont dans le dossier « Documents » que montre l'Explorateur (dossier connu), pas dans
+// USERPROFILE\Documents : une variable changée n'y change rien.
+TEST_F(Variables, EnregistrementDansLeDossierDocumentsConnu) {
     const kaloma::DemandeEnregistrement demande{"KALOMA PTME", "rapport-mère.pdf", "JVBERi0xLjQgw7wNCgABIGZpbg==", false};
+    PWSTR connu = nullptr;
+    ASSERT_TRUE(SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_DEFAULT, nullptr, &connu)));
+    const fs::path documents(connu);
+    ::CoTaskMemFree(connu);
 
     ::_wputenv_s(L"USERPROFILE", dossier_.c_str());
     auto r = kaloma::enregistrer_fichier_local(demande);
     ASSERT_TRUE(r.ok) << r.erreur;
-    const fs::path attendu = dossier_ / L"Documents" / L"KALOMA PTME" / L"rapport-m_re.pdf";
+    const fs::path attendu = documents / L"KALOMA PTME" / L"rapport-m_re.pdf";
     EXPECT_EQ(kaloma::cheminUtf8(r.chemin), attendu);
     EXPECT_EQ(lire(attendu), std::string("%PDF-1.4 \xC3\xBC\r\n\x00\x01 fin", 19));
-
-    // Sans profil : données locales, puis dossier temporaire.
-    ::_wputenv_s(L"USERPROFILE", L"");
-    ::_wputenv_s(L"LOCALAPPDATA", (dossier_ / L"locales").c_str());
-    r = kaloma::enregistrer_fichier_local(demande);
-    ASSERT_TRUE(r.ok) << r.erreur;
-    EXPECT_EQ(kaloma::cheminUtf8(r.chemin), dossier_ / L"locales" / L"KALOMA PTME" / L"rapport-m_re.pdf");
-    ::_wputenv_s(L"LOCALAPPDATA", L"");
-    EXPECT_EQ(kaloma::cheminUtf8(kaloma::dossierBaseEnregistrement()), kaloma::dossierTemporaire());
+    EXPECT_FALSE(fs::exists(dossier_ / L"Documents"));
+    EXPECT_EQ(kaloma::cheminUtf8(kaloma::dossierBaseEnregistrement()), documents);
+    fs::remove(attendu);
 }
 
 TEST_F(DossierAccentue, EcritureEntiereRemplaceSansResteNiLimiteDe260) {

@@ -55,6 +55,9 @@ echo "-- Fenêtre navigateur de l'exe : navigateur témoin, page menée par le C
 # reçoit la fermeture de session (Windows a toujours un bureau).
 xvfb-run -a -s "-screen 0 1400x1000x24" node "$racine/tests/hote_navigateur/windows/navigateur_wine.test.mjs"
 
+echo "-- Poste Windows : pare-feu du partage et Documents sous OneDrive, page de l'exe installé menée par Chromium"
+node "$racine/tests/windows/poste_wine.test.mjs"
+
 echo "-- Protocole de collaboration de l'exe, servi aux clients Linux (scénarios de build/)"
 # Les tests de limite de descripteurs (RLIMIT_NOFILE, prlimit sur le pid) n'ont pas d'équivalent sous
 # Windows : ils restent ceux du binaire Linux.

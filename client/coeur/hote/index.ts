@@ -5,3 +5,17 @@ export type { ResultatHote } from './operations';
 export * from './serveurLan';
 export { dossierSauvegardesHote, MESSAGE_SANS_HOTE } from './dossierSauvegardes';
 export type { DossierSauvegardes, Reponse } from './dossierSauvegardes';
+export {
+  AVIS_ONEDRIVE,
+  definirCompteDocuments,
+  dossierChoisi,
+  memoriserDossierChoisi,
+  lireDossierDocuments,
+  verifierDossierDocuments,
+  documentEnAttente,
+  garderDocument,
+  suivreDocumentEnAttente,
+} from './documentsPoste';
+export type { InfosDossierDocuments, DocumentEnAttente } from './documentsPoste';
+export { lireEtatPareFeu, autoriserPareFeu } from './pareFeu';
+export type { EtatPareFeu } from './pareFeu';

@@ -1,6 +1,7 @@
 // Opérations de l'hôte : enregistrer un fichier, partager sur WhatsApp. Jamais d'exception vers l'écran.
 import { ADRESSE_WHATSAPP, APP } from '../socle/constantes';
 import { fonctionHote, pontMobile, texteErreur } from './detection';
+import { argumentsDossier, avisOneDriveUneFois, garderDocument } from './documentsPoste';
 
 export interface ResultatHote {
   ok: boolean;
@@ -22,10 +23,15 @@ export async function enregistrerFichier(nomFichier: string, typeMime: string, c
   const invoquer = fonctionHote();
   if (invoquer) {
     try {
-      const chemin = String(await invoquer('enregistrer_fichier_local', { dossierApp: nomDossierApp(), nomFichier, contenuBase64, ouvrirApres }));
-      return { ok: true, chemin, message: `Fichier enregistré dans : ${chemin}` };
+      const chemin = String(await invoquer('enregistrer_fichier_local', { dossierApp: nomDossierApp(), nomFichier, contenuBase64, ouvrirApres, ...argumentsDossier() }));
+      garderDocument(null);
+      const avis = avisOneDriveUneFois();
+      return { ok: true, chemin, message: `Fichier enregistré dans : ${chemin}${avis ? ` ${avis}` : ''}` };
     } catch (e) {
-      return { ok: false, message: `Échec d'enregistrement Windows : ${texteErreur(e)}` };
+      // Rien n'est perdu : le document reste gardé dans la page, un nouvel essai est proposé.
+      const message = `Échec d'enregistrement Windows : ${texteErreur(e)}`;
+      garderDocument({ nomFichier, typeMime, contenuBase64, ouvrirApres, message });
+      return { ok: false, message };
     }
   }
   const pont = pontMobile();

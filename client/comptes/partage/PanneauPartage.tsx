@@ -2,6 +2,7 @@
 import { useState } from 'react';
 import { libelleRole } from '../../coeur/droits/roles';
 import type { EtatPartage, SessionAffichee } from '../../coeur/socle/etatPartage';
+import { EncartPareFeu } from './EncartPareFeu';
 import { basculerPartage, deconnecterTousAppareils, revoquerAppareil } from './panneau';
 
 export interface ProprietesPanneauPartage {
@@ -77,6 +78,7 @@ export function PanneauPartage({ partage, utilisateur, estProprietaire = false, 
           </button>
         </div>
       </div>
+      <EncartPareFeu port={etat.port} relecture={etat.actif} surMessage={surMessage} />
       {estProprietaire && (
         <div className="kaloma-equipe-tous">
           {confirmerTous ? (

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import type { ProprietesParametres, SectionParametres } from '../../coeur/socle/contratsEcrans';
 import { effacerExemples, genererExemples } from '../../coeur/stockage/exemples';
-import { texteErreur } from '../../coeur/hote/detection';
+import { texteErreur, typeHote } from '../../coeur/hote/detection';
 import type { Structure } from '../../coeur/structure';
 import { LigneMessage } from '../../coeur/socle/LigneMessage';
 import { BlocAffichage } from './BlocAffichage';
@@ -9,6 +9,7 @@ import { BlocIdentite, type ChampsIdentite } from './BlocIdentite';
 import { BlocOrientation } from './BlocOrientation';
 import { BlocVisuels } from './BlocVisuels';
 import { CarteParametres } from './Carte';
+import { CarteDossierDocuments } from './CarteDossierDocuments';
 import {
   enregistrerStructure,
   MESSAGE_IDENTITE_ENREGISTREE,
@@ -124,6 +125,17 @@ export function EcranParametres(p: ProprietesParametres) {
         </BlocAffichage>
       ),
     },
+    // Choix du dossier : seulement quand l'hôte de bureau écrit les fichiers.
+    ...(typeHote() === 'bureau' && compte?.id
+      ? [
+          {
+            id: 'parametres-dossier-documents',
+            onglet: 'Documents',
+            titre: 'Dossier des documents',
+            rendre: (afficher: (m: string) => void) => <CarteDossierDocuments compteId={compte.id} afficherMessage={afficher} />,
+          },
+        ]
+      : []),
     ...(p.sectionsSupplementaires ?? []),
   ];
 

@@ -1,6 +1,8 @@
 #include "dossiers.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace kaloma {
@@ -23,6 +25,24 @@ std::optional<std::filesystem::path> dossierProfil() {
 std::optional<std::filesystem::path> dossierDocuments() {
     if (auto profil = dossierProfil()) return *profil / "Documents";
     return std::nullopt;
+}
+
+std::optional<std::filesystem::path> racineOneDrive(const std::filesystem::path&) { return std::nullopt; }
+
+bool estAccesRefuse(const std::error_code& erreur) {
+    return erreur == std::errc::permission_denied || erreur == std::errc::operation_not_permitted ||
+           erreur == std::errc::read_only_file_system;
+}
+
+bool estAccesRefuse(const std::string& texte_erreur) {
+    for (const int code : {EACCES, EPERM, EROFS}) {
+        if (texte_erreur == std::generic_category().message(code)) return true;
+    }
+    return false;
+}
+
+std::string conseilAccesRefuse() {
+    return "Vérifiez les droits de ce dossier, ou choisissez un autre dossier pour les documents dans Paramètres.";
 }
 
 std::optional<std::filesystem::path> dossierDonneesLocales() {
