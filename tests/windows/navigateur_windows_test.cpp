@@ -102,7 +102,7 @@ struct Signal {
 
 TEST_F(Navigateur, LeNavigateurRecoitSesArgumentsIntactsEtSaFinEstVue) {
     const std::vector<std::string> arguments = {
-        "--app=http://127.0.0.1:47800/#jeton=" + std::string(64, 'a'),
+        "--app=http://127.0.0.1:47800/#ticket=" + std::string(64, 'a'),
         "--user-data-dir=C:\\users\\Élodie\\AppData\\Local\\KALOMA\\com.kaloma.ptme\\profil-fenetre",
         "avec espace",
         "guillemet \"dedans\"",

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "dossiers.h"
+#include "fichier_entier.h"
 #include "jetons.h"
 #include "page_navigateur.h"
 #include "serveur.h"
@@ -30,10 +31,10 @@ std::filesystem::path dossierProfilFenetre(const std::filesystem::path& donnees_
     return donnees_locales / "KALOMA" / identifiant / "profil-fenetre";
 }
 
-std::vector<std::string> argumentsNavigateur(std::uint16_t port, const std::string& jeton,
+std::vector<std::string> argumentsNavigateur(std::uint16_t port, const std::string& ticket,
                                              const std::filesystem::path& profil, const ConfigurationApplication& configuration) {
     return {
-        "--app=http://127.0.0.1:" + std::to_string(port) + "/#jeton=" + jeton,
+        "--app=http://127.0.0.1:" + std::to_string(port) + "/#ticket=" + ticket,
         "--user-data-dir=" + profil.string(),
         "--no-first-run",
         "--no-default-browser-check",
@@ -54,23 +55,26 @@ IssueFenetre executerFenetreNavigateur(const ConfigurationApplication& configura
     }
 
     const std::uint16_t port = portFenetreNavigateur(std::getenv(VARIABLE_PORT_FENETRE));
+    // La ligne de commande se lit par tout utilisateur du poste : elle ne porte qu'un ticket à usage unique.
+    const std::string ticket = genererJeton();
     const std::string jeton = genererJeton();
     // Déclarés avant le serveur : ses fils de calcul s'en servent jusqu'à son arrêt.
     SuiviPages suivi(GRACE_PAGE_FERMEE);
     std::atomic<bool> actif{false};
     ServeurLan serveur(actif);
-    const auto ouverture = serveur.ouvrirServeurLocal(port, std::make_shared<const RouteurPage>(registre, port, jeton, suivi));
+    const auto ouverture = serveur.ouvrirServeurLocal(port, std::make_shared<const RouteurPage>(registre, port, ticket, jeton, suivi));
     if (ouverture.issue != IssueOuverture::Ouvert) {
         return {IssueFenetre::Etat::Echec, ouverture.erreur + " (un autre programme utilise-t-il ce port ?)"};
     }
 
     const auto donnees_locales = dossierDonneesLocales().value_or(dossierTemporaire());
     const auto profil = dossierProfilFenetre(donnees_locales, configuration.identifiant);
-    std::error_code e;
-    std::filesystem::create_directories(profil, e);
-    if (e) return {IssueFenetre::Etat::Echec, "dossier du profil " + profil.string() + " impossible à créer : " + e.message()};
+    // Le profil garde la base des fiches : ses dossiers sont pour l'utilisateur seul.
+    if (const std::string e = creerDossiersPrives(profil); !e.empty()) {
+        return {IssueFenetre::Etat::Echec, "dossier du profil " + profil.string() + " impossible à créer : " + e};
+    }
 
-    processus = std::make_unique<ProcessusNavigateur>(navigateur, argumentsNavigateur(port, jeton, profil, configuration),
+    processus = std::make_unique<ProcessusNavigateur>(navigateur, argumentsNavigateur(port, ticket, profil, configuration),
                                                       [&suivi] { suivi.navigateurTermine(); });
     if (!processus->lance()) return {IssueFenetre::Etat::Echec, processus->erreur()};
     instance.ecouter([p = processus.get()] { p->ramenerFenetre(); });
