@@ -2,7 +2,7 @@
 import { useState } from 'react';
 import { libelleRole } from '../../coeur/droits/roles';
 import type { EtatPartage, SessionAffichee } from '../../coeur/socle/etatPartage';
-import { basculerPartage, deconnecterTousAppareils, revoquerAppareil } from './panneau';
+import { basculerPartage, deconnecterTousAppareils, leverEssaisRefuses, revoquerAppareil } from './panneau';
 
 export interface ProprietesPanneauPartage {
   partage: EtatPartage;
@@ -43,6 +43,13 @@ export function PanneauPartage({ partage, utilisateur, estProprietaire = false, 
     partage.definirEtatServeur((avant) => ({ ...avant, sessions: avant.sessions.filter((s) => (s as SessionAffichee).token !== session.token) }));
     surMessage(message);
   };
+
+  const lever = async (identifiant: string) => {
+    const r = await leverEssaisRefuses(identifiant);
+    if (r.etat) partage.definirEtatServeur((avant) => ({ ...avant, essais_refuses: r.etat?.essais_refuses ?? [] }));
+    surMessage(r.message);
+  };
+  const essaisRefuses = etat.essais_refuses ?? [];
 
   const deconnecterTous = async () => {
     setOccupe(true);
@@ -94,6 +101,19 @@ export function PanneauPartage({ partage, utilisateur, estProprietaire = false, 
               Déconnecter tous les appareils
             </button>
           )}
+        </div>
+      )}
+      {etat.actif && estProprietaire && essaisRefuses.length > 0 && (
+        <div className="kaloma-equipe-essais" role="region" aria-label="Essais refusés">
+          {essaisRefuses.map((e) => (
+            <p key={e.identifiant} className="kaloma-alerte">
+              <span>{`Essais refusés pour ${e.identifiant}`}</span>{' '}
+              <span className="kaloma-muted">{`(trop de codes faux depuis d'autres appareils ; nouvel essai dans ${Math.max(1, Math.ceil(e.attente_ms / 60000))} min)`}</span>{' '}
+              <button type="button" className="kaloma-btn" onClick={() => void lever(e.identifiant)}>
+                {`Lever l'attente de ${e.identifiant}`}
+              </button>
+            </p>
+          ))}
         </div>
       )}
       {etat.actif && (
