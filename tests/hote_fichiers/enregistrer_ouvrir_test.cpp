@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -153,6 +154,27 @@ TEST_F(EnregistrerFichierLocal, SeulsLesTypesDeLApplicationSEnregistrentEtSOuvre
             << appel[0];
     }
     verifierAucunEnfant();
+}
+
+TEST_F(EnregistrerFichierLocal, FichiersEtDossiersPourLUtilisatriceSeuleQuelQueSoitLeMasque) {
+    definir("USERPROFILE", racine / "profil");
+    const auto mode = [](const fs::path& p) {
+        struct stat infos {};
+        EXPECT_EQ(::stat(p.c_str(), &infos), 0) << p;
+        return infos.st_mode & 0777;
+    };
+    // Un dossier de l'application laissé ouvert par une version précédente est refermé.
+    fs::create_directories(racine / "profil" / "Documents" / "Ancien");
+    fs::permissions(racine / "profil" / "Documents" / "Ancien", fs::perms(0755));
+    const mode_t avant = ::umask(0);
+    const auto r = kaloma::enregistrer_fichier_local({"KALOMA PTME", "liste.csv", "QUJD", false});
+    const auto ancien = kaloma::enregistrer_fichier_local({"Ancien", "liste.csv", "QUJD", false});
+    ::umask(avant);
+    ASSERT_TRUE(r.ok && ancien.ok) << r.erreur << ancien.erreur;
+    EXPECT_EQ(mode(r.chemin), 0600u);
+    EXPECT_EQ(mode(racine / "profil" / "Documents" / "KALOMA PTME"), 0700u);
+    EXPECT_EQ(mode(ancien.chemin), 0600u);
+    EXPECT_EQ(mode(racine / "profil" / "Documents" / "Ancien"), 0700u);
 }
 
 TEST_F(EnregistrerFichierLocal, OctetsExactsEtRemplacementEntier) {

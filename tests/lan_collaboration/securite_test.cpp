@@ -174,12 +174,13 @@ TEST(Securite, InondationDeNomsInventesNeVideAucunCompteur) {
     Banc banc;
     Horloge horloge;
     horloge.brancher(banc);
-    // Dix minutes d'attaque : 60 adresses, 600 essais sur « gest », et entre deux essais 20 noms inventés
-    // venus d'autant d'adresses neuves (12 000 noms : bien plus que ce que les tables gardent).
+    // Neuf minutes d'attaque (le tout tient dans une fenêtre de 10 minutes) : 60 adresses, 540 essais sur « gest »,
+    // et entre deux essais 20 noms inventés venus d'autant d'adresses neuves (10 800 noms : bien plus que ce
+    // que les tables gardent).
     std::map<std::string, int> evalues_par_adresse;
     int evalues = 0;
     int invente = 0;
-    for (int essai = 0; essai < 600; ++essai) {
+    for (int essai = 0; essai < 540; ++essai) {
         for (int k = 0; k < 20; ++k, ++invente) {
             loginDepuis(banc, adresse(3, invente), "invente-" + std::to_string(invente), "x");
         }
@@ -207,8 +208,9 @@ TEST(Securite, InondationDeNomsInventesNeVideAucunCompteur) {
     statut = banc.commande(leverBlocageWifi(banc.objets, "Gest"));
     EXPECT_EQ(statut["essais_refuses"], json::array());
     EXPECT_EQ(loginDepuis(banc, "192.168.1.50", "gest", "pin3", "mdp3"), 200);
-    // Les adresses de l'attaque, elles, attendent toujours.
-    EXPECT_EQ(loginDepuis(banc, adresse(2, 599 % 60), "gest", "pin3", "mdp3"), 429);
+    // Les adresses de l'attaque gardent leur propre compte : l'une d'elles (un essai faux déjà) n'en a plus que 4.
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(loginDepuis(banc, adresse(2, 0), "gest", "faux", "mdp3"), 401);
+    EXPECT_EQ(loginDepuis(banc, adresse(2, 0), "gest", "pin3", "mdp3"), 429);
 }
 
 TEST(Securite, EchecsDAutresAdressesNeBloquentPasLaBonne) {
@@ -244,16 +246,15 @@ TEST(Securite, CodesFauxDAutresAdressesNeRetiennentPasLeBonCode) {
     Banc banc;
     Horloge horloge;
     horloge.brancher(banc);
-    // 108 codes faux en une minute depuis 12 adresses : au-delà de la pluie tolérée, chaque adresse qui se
-    // trompe attend aussitôt (le rythme des essais tombe)...
+    // 108 codes faux en une minute depuis 12 adresses (chacune sous son propre seuil)...
+    for (int i = 0; i < 108; ++i) EXPECT_EQ(rejoindreDepuis(banc, adresse(5, i % 12), std::to_string(200000 + i)), 404) << i;
+    // ... au-delà de la pluie tolérée (le centième), chaque code faux fait attendre son adresse aussitôt : à la
+    // tournée suivante, seules les 3 adresses qui n'ont rien donné depuis sont évaluées ; ensuite, aucune.
     int evalues = 0;
-    for (int i = 0; i < 108; ++i) {
-        const int statut = rejoindreDepuis(banc, adresse(5, i % 12), std::to_string(200000 + i));
-        if (statut == 404) ++evalues;
-        else EXPECT_EQ(statut, 429);
-    }
-    EXPECT_LT(evalues, 108);
-    EXPECT_EQ(rejoindreDepuis(banc, adresse(5, 0), "INV1"), 429);
+    for (int a = 0; a < 12; ++a) evalues += rejoindreDepuis(banc, adresse(5, a), std::to_string(300000 + a)) == 404;
+    EXPECT_EQ(evalues, 3);
+    for (int a = 0; a < 12; ++a) EXPECT_EQ(rejoindreDepuis(banc, adresse(5, a), "INV1"), 429) << a;
+    EXPECT_EQ(banc.etat()->invitations[0]["statut"], "active");
     // ... mais le bon code d'un appareil neuf passe.
     EXPECT_EQ(rejoindreDepuis(banc, "192.168.1.90", "INV1"), 200);
 }
@@ -280,7 +281,7 @@ TEST(Limiteur, MemoireBorneeSansLibererUnBlocage) {
 
 TEST(Securite, RolesParListe) {
     // Un rôle écrit autrement que les quatre connus n'ouvre ni lecture ni écriture.
-    for (const json role : {json("Lecteur"), json("admin"), json(""), json("proprietaire "), json(3), json(nullptr)}) {
+    for (const json& role : {json("Lecteur"), json("admin"), json(""), json("proprietaire "), json(3), json(nullptr)}) {
         SCOPED_TRACE(role.dump());
         json instantane = instantaneDeBase();
         instantane["comptes"][2]["role"] = role;  // gest
