@@ -6,7 +6,7 @@ const racine = document.getElementById('root');
 // Une page de la fenêtre de bureau sans jeton (second onglet, favori) ne montre que le chemin à suivre.
 if (racine && fenetreSansJeton()) {
   createRoot(racine).render(
-    <main className="kaloma-fenetre-sans-jeton" role="main">
+    <main className="kaloma-fenetre-sans-jeton">
       <h1>KALOMA PTME</h1>
       <p role="alert">{MESSAGE_FENETRE_SANS_JETON}</p>
     </main>,

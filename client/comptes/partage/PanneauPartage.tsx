@@ -104,15 +104,17 @@ export function PanneauPartage({ partage, utilisateur, estProprietaire = false, 
         </div>
       )}
       {etat.actif && estProprietaire && essaisRefuses.length > 0 && (
-        <div className="kaloma-equipe-essais" role="region" aria-label="Essais refusés">
+        <div className="kaloma-equipe-appareils" role="region" aria-label="Essais refusés">
           {essaisRefuses.map((e) => (
-            <p key={e.identifiant} className="kaloma-alerte">
-              <span>{`Essais refusés pour ${e.identifiant}`}</span>{' '}
-              <span className="kaloma-muted">{`(trop de codes faux depuis d'autres appareils ; nouvel essai dans ${Math.max(1, Math.ceil(e.attente_ms / 60000))} min)`}</span>{' '}
+            <div key={e.identifiant} className="kaloma-alert-info">
+              <span>
+                <strong>{`Essais refusés pour ${e.identifiant}`}</strong>
+                <span className="kaloma-muted">{` — trop de codes faux venus d'autres appareils ; nouvel essai possible dans ${Math.max(1, Math.ceil(e.attente_ms / 60000))} min.`}</span>
+              </span>
               <button type="button" className="kaloma-btn" onClick={() => void lever(e.identifiant)}>
                 {`Lever l'attente de ${e.identifiant}`}
               </button>
-            </p>
+            </div>
           ))}
         </div>
       )}
