@@ -187,6 +187,8 @@ std::optional<Reponse> RouteurPage::refusAvantCorps(const Requete& requete, std:
     }
     if (requete.chemin == CHEMIN_PONT_COMMANDE || requete.chemin == CHEMIN_PONT_PRESENCE) {
         if (std::string refus = refusPont(requete); !refus.empty()) return refusJson(403, refus);
+        // Le plafond ne s'applique qu'ensuite, à la page elle-même : un document trop gros n'est pas lu pour rien.
+        if (requete.corps_tronque) return refusJson(413, "Document trop volumineux pour l'application (64 Mo au plus)");
     }
     return std::nullopt;
 }
