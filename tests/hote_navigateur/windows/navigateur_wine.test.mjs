@@ -122,7 +122,8 @@ try {
 
   await etape("enregistrer puis ouvrir : un .bat, un nom réservé ou un point final sont refusés, rien n'est écrit", async () => {
     const h = `Host: 127.0.0.1:${portPage}\r\nOrigin: ${origine}\r\nX-Kaloma-Jeton: ${jeton}\r\n`;
-    const marque = jeton.slice(0, 12);
+    // Noms propres à cette étape et à ce lancement (les Documents du préfixe restent d'une suite à l'autre).
+    const marque = ticket.slice(12, 24);
     const cas = [
       [`x-${marque}.bat`, true],
       [`x-${marque}.pdf.bat`, false],
