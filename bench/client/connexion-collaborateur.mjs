@@ -11,10 +11,12 @@ import { pbkdf2Sync } from 'node:crypto';
 import { createRequire } from 'node:module';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { createServer } from 'node:net';
-import { cpus, loadavg, tmpdir } from 'node:os';
+import { cpus, loadavg, tmpdir, hostname } from 'node:os';
 import { createInterface } from 'node:readline';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+// Le serveur n'accepte que les noms du poste : le téléphone l'appelle <nom d'hôte>.local.
+const HOTE_EQUIPE = `${hostname().toLowerCase()}.local`;
 
 const ici = dirname(fileURLToPath(import.meta.url));
 const client = resolve(ici, '../../client');
@@ -73,7 +75,7 @@ async function passage(sansFils) {
   const contexte = await chromium.launchPersistentContext(profil, {
     executablePath: CHROMIUM,
     headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-dev-shm-usage', '--host-resolver-rules=MAP equipe.kaloma.test 127.0.0.1'],
+    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-dev-shm-usage', `--host-resolver-rules=MAP ${HOTE_EQUIPE} 127.0.0.1`],
     viewport: { width: 390, height: 844 },
   });
   try {
@@ -86,7 +88,7 @@ async function passage(sansFils) {
         for (const e of l.getEntries()) window.__taches.push({ debut: e.startTime, duree: e.duration });
       }).observe({ type: 'longtask', buffered: true });
     });
-    await page.goto(`http://equipe.kaloma.test:${hote.port}/rejoindre-equipe?invite=482913`);
+    await page.goto(`http://${HOTE_EQUIPE}:${hote.port}/rejoindre-equipe?invite=482913`);
     const securise = await page.evaluate(() => window.isSecureContext);
     await page.getByRole('button', { name: "Valider le code d'invitation" }).click();
     await page.locator('#wifi-new-pin').waitFor();

@@ -22,17 +22,17 @@ nice clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize
   -o "$dossier/entete_fuzz"
 
 # Graines : quelques requêtes réalistes.
-printf 'GET / HTTP/1.1\r\nHost: x\r\n\r\n' > "$dossier/corpus/get"
-printf 'POST /api/wifi/mutate?x=%%20y HTTP/1.1\r\nAuthorization: Bearer abc\r\nContent-Length: +12\r\n\r\n{"a":1}' > "$dossier/corpus/post"
+printf 'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n' > "$dossier/corpus/get"
+printf 'POST /api/wifi/mutate?x=%%20y HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer abc\r\nContent-Length: +12\r\n\r\n{"a":1}' > "$dossier/corpus/post"
 # Une tête qui dépasse 65 535 octets, pour explorer aussi le refus des têtes trop grandes.
-{ printf 'GET / HTTP/1.1\r\nX: '; head -c 66000 /dev/zero | tr '\0' 'a'; printf '\r\n\r\n'; } > "$dossier/corpus/grande"
+{ printf 'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX: '; head -c 66000 /dev/zero | tr '\0' 'a'; printf '\r\n\r\n'; } > "$dossier/corpus/grande"
 # Corps JSON imbriqué bien au-delà de la borne (tableaux, objets, mélange), dans une vraie requête.
 profond() { local n="$1" o="$2" f="$3"; printf "%${n}s" | sed "s/ /$o/g"; printf "%${n}s" | sed "s/ /$f/g"; }
-{ printf 'POST /api/wifi/login HTTP/1.1\r\nContent-Length: 60000\r\n\r\n'; profond 30000 '[' ']'; } > "$dossier/corpus/profond-tableaux"
-{ printf 'POST /api/wifi/rejoindre HTTP/1.1\r\n\r\n{"code":'; profond 9000 '{"a":' '}'; printf '}'; } > "$dossier/corpus/profond-objets"
-{ printf 'POST /api/wifi/mutate HTTP/1.1\r\n\r\n'; profond 256 '[' ']'; } > "$dossier/corpus/profond-borne"
-{ printf 'POST /api/wifi/mutate HTTP/1.1\r\n\r\n'; profond 257 '[' ']'; } > "$dossier/corpus/profond-borne-plus-un"
-printf 'GET /icones/mode%%2Dclair.svg?identifiant=%%C3%%A9+a HTTP/1.1\r\nauthorization:  bearer  t \r\n\r\n' > "$dossier/corpus/decode"
+{ printf 'POST /api/wifi/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 60000\r\n\r\n'; profond 30000 '[' ']'; } > "$dossier/corpus/profond-tableaux"
+{ printf 'POST /api/wifi/rejoindre HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n{"code":'; profond 9000 '{"a":' '}'; printf '}'; } > "$dossier/corpus/profond-objets"
+{ printf 'POST /api/wifi/mutate HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n'; profond 256 '[' ']'; } > "$dossier/corpus/profond-borne"
+{ printf 'POST /api/wifi/mutate HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n'; profond 257 '[' ']'; } > "$dossier/corpus/profond-borne-plus-un"
+printf 'GET /icones/mode%%2Dclair.svg?identifiant=%%C3%%A9+a HTTP/1.1\r\nHost: 127.0.0.1\r\nauthorization:  bearer  t \r\n\r\n' > "$dossier/corpus/decode"
 
 cd "$dossier"
 nice ./entete_fuzz -max_total_time="$duree" -max_len=70000 -print_final_stats=1 \

@@ -85,12 +85,14 @@ export function useEtatPartage(options: Options): EtatPartageCoquille {
           aRecompter.current = true;
         },
         // Un cycle sans nouveauté ne touche pas l'état : aucun écran n'est redessiné pour rien.
-        surEtat: (sessions, revision) =>
+        surEtat: (sessions, revision, essaisRefuses) =>
           setEtatServeur((avant) => {
             const suivantes = sessions ?? avant.sessions;
             const rev = revision ?? avant.revision;
-            if (rev === avant.revision && JSON.stringify(suivantes) === JSON.stringify(avant.sessions)) return avant;
-            return { ...avant, sessions: suivantes, revision: rev };
+            const essais = essaisRefuses ?? avant.essais_refuses ?? [];
+            const memesEssais = JSON.stringify(essais) === JSON.stringify(avant.essais_refuses ?? []);
+            if (rev === avant.revision && memesEssais && JSON.stringify(suivantes) === JSON.stringify(avant.sessions)) return avant;
+            return { ...avant, sessions: suivantes, revision: rev, essais_refuses: essais };
           }),
       }),
     );

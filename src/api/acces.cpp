@@ -17,6 +17,13 @@ namespace kaloma {
 namespace {
 
 constexpr std::size_t LONGUEUR_MAX_APPAREIL = 80;
+// Sel de 16 octets et empreintes PBKDF2 de 32 octets, en hexadécimal minuscule, comme le client les produit.
+constexpr std::size_t LONGUEUR_SEL_HEX = 32;
+constexpr std::size_t LONGUEUR_EMPREINTE_HEX = 64;
+
+bool estHexDeLongueur(const std::string& texte, std::size_t longueur) {
+    return texte.size() == longueur && texte.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
 // Un seul message pour un compte inconnu, révoqué avant preuve, propriétaire, un PIN ou un mot de passe faux :
 // la réponse ne dit pas lequel des secrets (ni quel nom) est bon.
 constexpr std::string_view REFUS_CONNEXION = "Identifiant, code PIN ou mot de passe incorrect.";
@@ -139,7 +146,7 @@ Reponse evaluerCode(EtatWifi& etat, const Requete& requete) {
             break;
         }
     }
-    if (compte == nullptr || texteOuDefaut(*compte, "role") == ROLE_PROPRIETAIRE) {
+    if (compte == nullptr || !estRoleCollaborateur(roleDe(*compte))) {
         return erreurJson(404, "Compte collaborateur associé introuvable.");
     }
     if (!estVrai(*compte, "actif")) return erreurJson(403, "Ce compte collaborateur a été révoqué.");
@@ -166,20 +173,22 @@ Reponse repondreConnexion(EtatWifi& etat, const Requete& requete) {
     const std::string device_label = appareil ? premiersCaracteres(*appareil, LONGUEUR_MAX_APPAREIL) : "Appareil collaborateur";
 
     LimiteurEssais& limiteur = etat.limiteur;
-    if (const auto attente = limiteur.attenteConnexion(requete.adresse_client, identifiant)) return tropDEssais(*attente);
+    Json* compte = trouverCompteParIdentifiant(etat, identifiant);
+    const bool existe = compte != nullptr;
+    if (const auto attente = limiteur.attenteConnexion(requete.adresse_client, identifiant, existe)) return tropDEssais(*attente);
     const auto refuser = [&] {
-        limiteur.echecConnexion(requete.adresse_client, identifiant);
+        limiteur.echecConnexion(requete.adresse_client, identifiant, existe);
         return erreurJson(401, REFUS_CONNEXION);
     };
-    Json* compte = trouverCompteParIdentifiant(etat, identifiant);
-    // Le poste du propriétaire est le bureau : son PIN n'est jamais évalué depuis le Wi-Fi.
-    if (compte == nullptr || texteOuDefaut(*compte, "role") == ROLE_PROPRIETAIRE) return refuser();
+    // Le poste du propriétaire est le bureau : son PIN n'est jamais évalué depuis le Wi-Fi ; un rôle inconnu
+    // n'ouvre rien non plus.
+    if (compte == nullptr || !estRoleCollaborateur(roleDe(*compte))) return refuser();
     // Les deux secrets sont toujours comparés : le temps de réponse ne dit pas lequel est faux.
     const bool pin_bon = comparerJeton(texteOuDefaut(corps, "pin_hash_hex"), texteOuDefaut(*compte, "pin_hash_hex"));
     const bool mdp_bon = !aMotDePasse(*compte) ||
                          comparerJeton(texteOuDefaut(corps, "mot_de_passe_hash_hex"), texteOuDefaut(*compte, "mot_de_passe_hash_hex"));
     if (!pin_bon || !mdp_bon) return refuser();
-    limiteur.succesConnexion(identifiant);
+    limiteur.succesConnexion(requete.adresse_client, identifiant);
     // La révocation n'est dite qu'à qui connaît les secrets.
     if (!estVrai(*compte, "actif")) return erreurJson(403, "Ce compte collaborateur a été révoqué par le Propriétaire.");
     if (estVrai(*compte, "premier_acces")) {
@@ -190,6 +199,11 @@ Reponse repondreConnexion(EtatWifi& etat, const Requete& requete) {
             return erreurJson(400,
                               "Premier accès : vous devez définir votre nouveau mot de passe personnel (6+ caractères) "
                               "et votre nouveau PIN à 6 chiffres.");
+        }
+        // Un sel ou une empreinte qui n'en est pas une rendrait le compte inutilisable (ou trivial) pour toujours.
+        if (!estHexDeLongueur(sel, LONGUEUR_SEL_HEX) || !estHexDeLongueur(pin, LONGUEUR_EMPREINTE_HEX) ||
+            !estHexDeLongueur(mdp, LONGUEUR_EMPREINTE_HEX)) {
+            return erreurJson(400, "Premier accès : nouveau sel ou nouvelles empreintes illisibles. Réessayez depuis la page de connexion.");
         }
         (*compte)["sel_hex"] = sel;
         (*compte)["pin_hash_hex"] = pin;
@@ -220,6 +234,7 @@ Reponse repondreConnexion(EtatWifi& etat, const Requete& requete) {
     session["revoquee"] = false;
     const std::string token = session["token"].get<std::string>();
     etat.sessions.push_back(std::move(session));
+    plafonnerSessions(etat, texteOuDefaut(*compte, "id"), maintenant);
     sauverEtatWifi(etat);
     return reponseJson(200, Json{
                                 {"ok", true},
@@ -234,7 +249,7 @@ Reponse repondreDeconnexion(EtatWifi& etat, const Requete& requete) {
     for (Json& session : etat.sessions) {
         if (comparerJeton(texteOuDefaut(session, "token"), requete.jeton)) session["revoquee"] = true;
     }
-    sauverEtatWifi(etat);
+    sauverEtatWifiAussitot(etat);
     return reponseJson(200, Json{{"ok", true}});
 }
 

@@ -21,7 +21,12 @@ Authentification authentifierSession(EtatWifi& etat, std::string_view jeton, std
         if (comparerJeton(texteOuDefaut(s, "token"), jeton) && session == nullptr) session = &s;
     }
     if (session == nullptr) return refus("Session inconnue ou expirée.");
-    if (estVrai(*session, "revoquee")) return refus("Session révoquée par le Propriétaire.");
+    if (estVrai(*session, "revoquee")) {
+        if (texteOuDefaut(*session, "fin") == FIN_REMPLACEE) {
+            return refus("Session fermée : ce compte a ouvert plus de 10 sessions. Reconnectez-vous.");
+        }
+        return refus("Session révoquée par le Propriétaire.");
+    }
     if (membreEntierNonSigne(*session, "expire_le_ms").value_or(0) < maintenant) {
         (*session)["revoquee"] = true;
         return refus("Session expirée (durée maximale de 24 heures atteinte).");
@@ -32,8 +37,9 @@ Authentification authentifierSession(EtatWifi& etat, std::string_view jeton, std
     }
     const Json* compte = trouverCompteParId(etat, texteOuDefaut(*session, "compte_id"));
     if (compte == nullptr) return refus("Compte collaborateur introuvable.");
-    // Une session du propriétaire (ouverte avant que le Wi-Fi lui soit fermé) ne sert plus.
-    if (texteOuDefaut(*compte, "role") == ROLE_PROPRIETAIRE) {
+    // Une session du propriétaire (ouverte avant que le Wi-Fi lui soit fermé), ou d'un compte au rôle inconnu,
+    // ne sert plus : seuls les trois rôles de collaborateur lisent.
+    if (!estRoleCollaborateur(roleDe(*compte))) {
         (*session)["revoquee"] = true;
         return refus("Compte collaborateur introuvable.");
     }

@@ -29,9 +29,19 @@ Json* trouverCompteParId(EtatWifi& etat, std::string_view id) {
     return nullptr;
 }
 
-bool peutSeConnecterParWifi(const Json& compte) {
-    return estVrai(compte, "actif") && texteOuDefaut(compte, "role") != ROLE_PROPRIETAIRE;
+Role roleDe(const Json& compte) {
+    const std::string* role = membreTexte(compte, "role");
+    if (role == nullptr) return Role::Inconnu;
+    if (*role == ROLE_PROPRIETAIRE) return Role::Proprietaire;
+    if (*role == "gestionnaire") return Role::Gestionnaire;
+    if (*role == "operateur") return Role::Operateur;
+    if (*role == "lecteur") return Role::Lecteur;
+    return Role::Inconnu;
 }
+
+bool estRoleCollaborateur(Role role) { return role == Role::Gestionnaire || role == Role::Operateur || role == Role::Lecteur; }
+
+bool peutSeConnecterParWifi(const Json& compte) { return estVrai(compte, "actif") && estRoleCollaborateur(roleDe(compte)); }
 
 bool aMotDePasse(const Json& compte) {
     const std::string* hash = membreTexte(compte, "mot_de_passe_hash_hex");

@@ -13,6 +13,13 @@ Json* trouverCompteParId(EtatWifi& etat, std::string_view id);
 bool aMotDePasse(const Json& compte);
 
 inline constexpr std::string_view ROLE_PROPRIETAIRE = "proprietaire";
+
+// Rôles connus, écrits exactement ainsi ; toute autre valeur (« Lecteur », absente, un nombre) est Inconnu
+// et n'ouvre rien : ni lecture, ni écriture.
+enum class Role { Proprietaire, Gestionnaire, Operateur, Lecteur, Inconnu };
+Role roleDe(const Json& compte);
+// Rôle d'un collaborateur qui peut se connecter par le Wi-Fi (gestionnaire, opérateur, lecteur).
+bool estRoleCollaborateur(Role role);
 // Compte actif d'un collaborateur : le propriétaire ne se connecte que sur le bureau.
 bool peutSeConnecterParWifi(const Json& compte);
 

@@ -202,7 +202,7 @@ Reponse repondreMutation(EtatWifi& etat, const Requete& requete) {
     const Authentification auth = authentifierSession(etat, requete.jeton, maintenantMs());
     if (!auth.compte) return erreurJson(401, auth.erreur);
     const Json corps = lireCorpsJson(requete.corps);
-    const std::string role = texteOuDefaut(*auth.compte, "role", "lecteur");
+    const Role role = roleDe(*auth.compte);
     Changement c;
     c.utilisateur = texteOuDefaut(*auth.compte, "identifiant", "collab");
     const std::string type = texteOuDefaut(corps, "type");
@@ -210,8 +210,11 @@ Reponse repondreMutation(EtatWifi& etat, const Requete& requete) {
     c.op_uuid = texteOuDefaut(corps, "op_uuid");
     const bool force = estVrai(corps, "force");
 
-    if (role == "lecteur") return erreurJson(403, "Rôle Lecteur : accès strictement en lecture seule.");
-    if (type == "delete" && role == "operateur") {
+    // Liste des rôles qui écrivent : tout autre rôle est refusé.
+    if (role != Role::Gestionnaire && role != Role::Operateur) {
+        return erreurJson(403, "Rôle Lecteur : accès strictement en lecture seule.");
+    }
+    if (type == "delete" && role != Role::Gestionnaire) {
         return erreurJson(403, "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire.");
     }
     if (c.table.empty() || c.op_uuid.empty()) return erreurJson(400, "Paramètres de mutation incomplets (table/op_uuid).");

@@ -7,6 +7,7 @@
 #include "lecture_json.h"
 #include "sessions.h"
 #include "temps.h"
+#include "texte.h"
 
 namespace kaloma {
 
@@ -117,10 +118,22 @@ IssueCommande revoquerToutesSessionsWifi(ObjetsPartages& objets) {
             if (!estVrai(session, "revoquee")) ++nombre;
             session["revoquee"] = true;
         }
-        sauverEtatWifi(objets.etat);
+        sauverEtatWifiAussitot(objets.etat);
         return resultat(Json{{"ok", true}, {"revoquees", nombre}});
     } catch (const std::exception& e) {
         return echec(std::string("Révocation impossible : ") + e.what());
+    }
+}
+
+IssueCommande leverBlocageWifi(ObjetsPartages& objets, const std::string& identifiant) {
+    try {
+        {
+            std::lock_guard verrou(objets.verrou);
+            objets.etat.limiteur.leverCompte(minusculesAscii(rogner(identifiant)));
+        }
+        return statutActif(objets, objets.serveur_actif.load());
+    } catch (const std::exception& e) {
+        return echec(std::string("Levée impossible : ") + e.what());
     }
 }
 
@@ -130,7 +143,7 @@ IssueCommande revoquerSessionWifi(ObjetsPartages& objets, const std::string& tok
         for (Json& session : objets.etat.sessions) {
             if (comparerJeton(texteOuDefaut(session, "token"), token)) session["revoquee"] = true;
         }
-        sauverEtatWifi(objets.etat);
+        sauverEtatWifiAussitot(objets.etat);
         return rien();
     } catch (const std::exception& e) {
         return echec(std::string("Révocation impossible : ") + e.what());

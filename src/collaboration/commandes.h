@@ -22,5 +22,7 @@ IssueCommande tirerMutationsWifi(ObjetsPartages& objets);
 IssueCommande revoquerSessionWifi(ObjetsPartages& objets, const std::string& token);
 // Révoque toutes les sessions d'un coup (appareil perdu, équipe changée) ; {ok, revoquees}.
 IssueCommande revoquerToutesSessionsWifi(ObjetsPartages& objets);
+// Le propriétaire lève l'attente d'un compte retenu par trop d'essais faux ; rend l'état du serveur.
+IssueCommande leverBlocageWifi(ObjetsPartages& objets, const std::string& identifiant);
 
 }  // namespace kaloma

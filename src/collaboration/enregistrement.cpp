@@ -30,6 +30,9 @@ void enregistrerCommandesCollaboration(RegistreCommandes& registre, ObjetsPartag
     registre.enregistrer("tirer_mutations_wifi", {}, [&objets](const Json&) { return versResultat(tirerMutationsWifi(objets)); });
     registre.enregistrer("revoquer_toutes_sessions_wifi", {},
                          [&objets](const Json&) { return versResultat(revoquerToutesSessionsWifi(objets)); });
+    registre.enregistrer("lever_blocage_wifi", {{"identifiant", TypeArgument::Texte}}, [&objets](const Json& a) {
+        return versResultat(leverBlocageWifi(objets, a.at("identifiant").get<std::string>()));
+    });
     registre.enregistrer("revoquer_session_wifi", {{"token", TypeArgument::Texte}}, [&objets](const Json& a) {
         return versResultat(revoquerSessionWifi(objets, a.at("token").get<std::string>()));
     });

@@ -4,6 +4,7 @@
 // une réponse d'API est construite sous le verrou et écrite après (les morceaux partagés ne changent plus).
 // Le drapeau de marche se lit et s'écrit sans le verrou.
 
+#include "ecriture_differee.h"
 #include "limiteur_essais.h"
 #include "serveur.h"
 
@@ -45,6 +46,8 @@ struct EtatWifi {
     // Jamais enregistrés : essais de secrets récents, et clé des sels factices (tirée au premier besoin).
     LimiteurEssais limiteur;
     std::string cle_sels_factices;
+    // Écriture du fichier d'état, au plus une fois par seconde ; vidée à la destruction de l'état.
+    std::shared_ptr<EcritureDifferee> ecriture = std::make_shared<EcritureDifferee>();
 };
 
 // Textes JSON des tables et des marqueurs, gardés tant que la révision ne change pas

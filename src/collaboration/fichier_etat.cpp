@@ -60,19 +60,34 @@ bool chargerEtatWifi(EtatWifi& etat) {
     return true;
 }
 
-void sauverEtatWifi(const EtatWifi& etat) {
+namespace {
+
+bool envoyerAEcrire(const EtatWifi& etat) {
     try {
         const auto chemin = cheminFichierEtat(etat);
-        if (!chemin) return;
-        std::error_code ignoree;
-        fs::create_directories(chemin->parent_path(), ignoree);
-        const Json document{{"sessions", etat.sessions}, {"applied_op_uuids", etat.applied_op_uuids}, {"revision", etat.revision}};
-        // Jamais de fichier à moitié écrit : fichier temporaire voisin, puis renommage. Échec ignoré.
-        // Des jetons vivants : lisible par le seul utilisateur.
-        ecrireFichierEntier(*chemin, versTexteJson(document), Lecteurs::ProprietaireSeul);
+        if (!chemin || !etat.ecriture) return false;
+        // Seules les sessions vivantes : une session révoquée ou expirée n'est jamais reprise.
+        const std::uint64_t maintenant = maintenantMs();
+        Json sessions = Json::array();
+        for (const Json& s : etat.sessions) {
+            const auto expire = membreEntierNonSigne(s, "expire_le_ms");
+            if (!estVrai(s, "revoquee") && expire && *expire > maintenant) sessions.push_back(s);
+        }
+        const Json document{{"sessions", std::move(sessions)}, {"applied_op_uuids", etat.applied_op_uuids}, {"revision", etat.revision}};
+        etat.ecriture->deposer(*chemin, versTexteJson(document));
+        return true;
     } catch (...) {
         // Les échecs du fichier d'état ne sont jamais signalés.
+        return false;
     }
+}
+
+}  // namespace
+
+void sauverEtatWifi(const EtatWifi& etat) { envoyerAEcrire(etat); }
+
+void sauverEtatWifiAussitot(const EtatWifi& etat) {
+    if (envoyerAEcrire(etat)) etat.ecriture->vider();
 }
 
 }  // namespace kaloma

@@ -1,8 +1,10 @@
 #include "limiteur_essais.h"
 
+#include "jetons.h"
 #include "temps.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace kaloma {
 
@@ -24,16 +26,25 @@ std::optional<std::uint64_t> plusLongue(std::optional<std::uint64_t> a, std::opt
     return a ? a : b;
 }
 
+// Séparateur impossible dans une adresse IP.
+std::string clePaire(const std::string& adresse, const std::string& compte) { return adresse + '\n' + compte; }
+
 }  // namespace
 
-LimiteurEssais::LimiteurEssais() : horloge([] { return maintenantMs(); }) {}
+LimiteurEssais::LimiteurEssais() : horloge([] { return maintenantMs(); }), sel_cases_(genererJeton()) {}
+
+std::string LimiteurEssais::cleCompte(const std::string& compte, bool compte_existe) const {
+    if (compte_existe) return "compte:" + compte;
+    // Un nom inventé tombe dans une des cases partagées : les noms inconnus ne prennent jamais plus de place.
+    return "inconnu:" + std::to_string(std::hash<std::string>{}(sel_cases_ + compte) % NB_CASES_NOMS_INCONNUS);
+}
 
 LimiteurEssais::Suivi& LimiteurEssais::suivi(Table& table, const std::string& cle, std::uint64_t maintenant) {
     auto it = table.find(cle);
     if (it == table.end()) {
-        if (table.size() >= NB_MAX_ENTREES) {
-            // On oublie d'abord la plus ancienne clé qui n'est pas bloquée : inonder la table de noms
-            // inventés ne libère pas un compte ou une adresse en plein blocage.
+        if (&table != &comptes_ && table.size() >= NB_MAX_ENTREES) {
+            // On oublie d'abord la plus ancienne clé qui n'est pas bloquée. Même oubliée, une paire adresse-compte
+            // reste comptée dans le total du compte, qui, lui, n'est jamais oublié.
             auto plus_ancienne = table.end();
             auto plus_ancienne_bloquee = table.end();
             for (auto e = table.begin(); e != table.end(); ++e) {
@@ -54,8 +65,19 @@ std::optional<std::uint64_t> LimiteurEssais::attente(const Table& table, const s
     return it->second.bloque_jusqu_a - maintenant;
 }
 
-void LimiteurEssais::echecFenetre(Suivi& s, std::uint64_t maintenant, std::size_t seuil) {
+void LimiteurEssais::oublierAnciens(Suivi& s, std::uint64_t maintenant) {
     while (!s.echecs.empty() && s.echecs.front() + FENETRE_ADRESSE_MS <= maintenant) s.echecs.pop_front();
+}
+
+void LimiteurEssais::echecGlissant(Suivi& s, std::uint64_t maintenant, std::size_t seuil) {
+    oublierAnciens(s, maintenant);
+    s.echecs.push_back(maintenant);
+    if (s.echecs.size() > seuil) s.echecs.pop_front();
+    if (s.echecs.size() >= seuil) s.bloque_jusqu_a = std::max(s.bloque_jusqu_a, s.echecs.front() + FENETRE_ADRESSE_MS);
+}
+
+void LimiteurEssais::echecCroissant(Suivi& s, std::uint64_t maintenant, std::size_t seuil) {
+    oublierAnciens(s, maintenant);
     // Dix minutes sans échec : les délais repartent du début.
     if (s.echecs.empty()) s.blocages = 0;
     s.echecs.push_back(maintenant);
@@ -63,39 +85,65 @@ void LimiteurEssais::echecFenetre(Suivi& s, std::uint64_t maintenant, std::size_
     if (s.echecs.size() >= seuil) s.bloque_jusqu_a = maintenant + delaiCroissant(s.blocages++);
 }
 
-std::optional<std::uint64_t> LimiteurEssais::attenteConnexion(const std::string& adresse, const std::string& compte) {
+std::optional<std::uint64_t> LimiteurEssais::attenteConnexion(const std::string& adresse, const std::string& compte,
+                                                              bool compte_existe) {
     const std::uint64_t maintenant = horloge();
-    return plusLongue(attente(adresses_, adresse, maintenant), attente(comptes_, compte, maintenant));
+    const std::string cle = cleCompte(compte, compte_existe);
+    return plusLongue(plusLongue(attente(adresses_, adresse, maintenant), attente(paires_, clePaire(adresse, cle), maintenant)),
+                      attente(comptes_, cle, maintenant));
 }
 
-void LimiteurEssais::echecConnexion(const std::string& adresse, const std::string& compte) {
+void LimiteurEssais::echecConnexion(const std::string& adresse, const std::string& compte, bool compte_existe) {
     const std::uint64_t maintenant = horloge();
-    echecFenetre(suivi(adresses_, adresse, maintenant), maintenant, ECHECS_MAX_ADRESSE);
-    Suivi& s = suivi(comptes_, compte, maintenant);
-    // Le compte n'oublie ses échecs qu'à une connexion réussie : `blocages` compte les échecs au-delà des libres.
-    if (s.echecs.size() < ECHECS_LIBRES_COMPTE) {
-        s.echecs.push_back(maintenant);
-        if (s.echecs.size() < ECHECS_LIBRES_COMPTE) return;
+    const std::string cle = cleCompte(compte, compte_existe);
+    echecGlissant(suivi(adresses_, adresse, maintenant), maintenant, ECHECS_MAX_ADRESSE);
+    echecGlissant(suivi(paires_, clePaire(adresse, cle), maintenant), maintenant, ECHECS_MAX_ADRESSE_COMPTE);
+    echecGlissant(suivi(comptes_, cle, maintenant), maintenant, ECHECS_MAX_COMPTE);
+    // Les comptes sans échec récent ne gardent pas d'entrée (un compte supprimé du poste non plus).
+    for (auto it = comptes_.begin(); it != comptes_.end();) {
+        oublierAnciens(it->second, maintenant);
+        const bool vide = it->second.echecs.empty() && it->second.bloque_jusqu_a <= maintenant;
+        it = vide ? comptes_.erase(it) : std::next(it);
     }
-    s.bloque_jusqu_a = maintenant + delaiCroissant(s.blocages++);
 }
 
-void LimiteurEssais::succesConnexion(const std::string& compte) { comptes_.erase(compte); }
+void LimiteurEssais::succesConnexion(const std::string& adresse, const std::string& compte) {
+    paires_.erase(clePaire(adresse, cleCompte(compte, true)));
+}
+
+std::vector<CompteRetenu> LimiteurEssais::comptesRetenus() const {
+    const std::uint64_t maintenant = horloge();
+    std::vector<CompteRetenu> retenus;
+    for (const auto& [cle, s] : comptes_) {
+        if (!cle.starts_with("compte:") || s.bloque_jusqu_a <= maintenant) continue;
+        retenus.push_back({cle.substr(7), s.bloque_jusqu_a - maintenant});
+    }
+    return retenus;
+}
+
+bool LimiteurEssais::leverCompte(const std::string& compte) {
+    // Seul le total du compte est effacé : les adresses qui se sont trompées gardent leur propre attente.
+    return comptes_.erase(cleCompte(compte, true)) > 0;
+}
 
 std::optional<std::uint64_t> LimiteurEssais::attenteCode(const std::string& adresse) {
     const std::uint64_t maintenant = horloge();
-    while (!codes_faux_minute_.empty() && codes_faux_minute_.front() + MINUTE_MS <= maintenant) codes_faux_minute_.pop_front();
-    std::optional<std::uint64_t> global;
-    if (codes_faux_minute_.size() >= CODES_FAUX_MAX_PAR_MINUTE) global = codes_faux_minute_.front() + MINUTE_MS - maintenant;
-    return plusLongue(global, plusLongue(attente(codes_, adresse, maintenant), attente(adresses_, adresse, maintenant)));
+    return plusLongue(attente(codes_, adresse, maintenant), attente(adresses_, adresse, maintenant));
 }
 
 void LimiteurEssais::echecCode(const std::string& adresse) {
     const std::uint64_t maintenant = horloge();
+    while (!codes_faux_minute_.empty() && codes_faux_minute_.front() + MINUTE_MS <= maintenant) codes_faux_minute_.pop_front();
     codes_faux_minute_.push_back(maintenant);
     if (codes_faux_minute_.size() > CODES_FAUX_MAX_PAR_MINUTE) codes_faux_minute_.pop_front();
-    echecFenetre(suivi(codes_, adresse, maintenant), maintenant, CODES_FAUX_MAX_ADRESSE);
-    echecFenetre(suivi(adresses_, adresse, maintenant), maintenant, ECHECS_MAX_ADRESSE);
+    Suivi& code = suivi(codes_, adresse, maintenant);
+    echecCroissant(code, maintenant, CODES_FAUX_MAX_ADRESSE);
+    // Pluie de codes faux : l'adresse qui se trompe attend dès ce code faux (l'essai suivant ralentit), sans
+    // jamais retenir le bon code d'une autre adresse.
+    if (codes_faux_minute_.size() >= CODES_FAUX_MAX_PAR_MINUTE) {
+        code.bloque_jusqu_a = std::max(code.bloque_jusqu_a, maintenant + DELAI_INITIAL_MS);
+    }
+    echecGlissant(suivi(adresses_, adresse, maintenant), maintenant, ECHECS_MAX_ADRESSE);
 }
 
 }  // namespace kaloma

@@ -15,12 +15,40 @@ bool estVivante(const Json& session, std::uint64_t maintenant) {
     return expire && *expire > maintenant && inactiviteMs(session, maintenant) <= INACTIVITE_MAX_MS;
 }
 
+void plafonnerSessions(EtatWifi& etat, const std::string& compte_id, std::uint64_t maintenant) {
+    // Les sessions sont rangées de la plus ancienne à la plus récente (ajoutées à la fin).
+    std::vector<std::size_t> vivantes;
+    for (std::size_t i = 0; i < etat.sessions.size(); ++i) {
+        const std::string* id = membreTexte(etat.sessions[i], "compte_id");
+        if (id && *id == compte_id && estVivante(etat.sessions[i], maintenant)) vivantes.push_back(i);
+    }
+    for (std::size_t k = 0; k + SESSIONS_MAX_PAR_COMPTE < vivantes.size(); ++k) {
+        Json& s = etat.sessions[vivantes[k]];
+        s["revoquee"] = true;
+        s["fin"] = FIN_REMPLACEE;
+    }
+    std::size_t finies = 0;
+    for (std::size_t i = etat.sessions.size(); i-- > 0;) {
+        const std::string* id = membreTexte(etat.sessions[i], "compte_id");
+        if (!id || *id != compte_id || estVivante(etat.sessions[i], maintenant)) continue;
+        if (++finies > SESSIONS_MAX_PAR_COMPTE) etat.sessions.erase(etat.sessions.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
 std::vector<Json> sessionsVivantes(const EtatWifi& etat, std::uint64_t maintenant) {
     std::vector<Json> vivantes;
     for (const Json& s : etat.sessions) {
         if (estVivante(s, maintenant)) vivantes.push_back(s);
     }
     return vivantes;
+}
+
+Json essaisRefuses(const EtatWifi& etat) {
+    Json liste = Json::array();
+    for (const CompteRetenu& c : etat.limiteur.comptesRetenus()) {
+        liste.push_back(Json{{"identifiant", c.identifiant}, {"attente_ms", c.attente_ms}});
+    }
+    return liste;
 }
 
 Json statutServeur(const EtatWifi& etat, bool actif, std::uint64_t maintenant) {
@@ -31,6 +59,7 @@ Json statutServeur(const EtatWifi& etat, bool actif, std::uint64_t maintenant) {
         {"url_base", actif ? "http://" + etat.ip + ":" + std::to_string(etat.port) : std::string()},
         {"sessions", sessionsVivantes(etat, maintenant)},
         {"revision", etat.revision},
+        {"essais_refuses", essaisRefuses(etat)},
     };
 }
 
@@ -48,6 +77,7 @@ Json tirerMutations(EtatWifi& etat, std::uint64_t maintenant) {
         resultat["invitations_maj"] = etat.invitations;
     }
     resultat["sessions"] = sessionsVivantes(etat, maintenant);
+    resultat["essais_refuses"] = essaisRefuses(etat);
     resultat["revision"] = etat.revision;
     return resultat;
 }

@@ -8,6 +8,7 @@
 #include "dossiers.h"
 #include "fichier_entier.h"
 #include "nettoyer_nom.h"
+#include "noms_permis.h"
 #include "ouverture_externe.h"
 #include "utf8.h"
 
@@ -23,13 +24,18 @@ fs::path baseEnregistrement() {
     return dossierTemporaire();
 }
 
-// Crée le dossier et ses parents ; un fichier ordinaire à sa place est une erreur.
+// Crée le dossier de l'application (et ses parents manquants) pour l'utilisateur seul : ses listes et PDF
+// portent des données de santé. Un fichier ordinaire à sa place est une erreur.
 std::string creerDossier(const fs::path& dossier, bool& refus) {
-    std::error_code erreur;
-    fs::create_directories(dossier, erreur);
-    refus = erreur && estAccesRefuse(erreur);
-    if (erreur) return erreur.message();
-    if (!fs::is_directory(dossier, erreur)) return std::make_error_code(std::errc::not_a_directory).message();
+    refus = false;
+    if (auto erreur = creerDossiersPrives(dossier); !erreur.empty()) {
+        // Le refus d'accès se lit sur le code du système, plus sûr que sur son texte.
+        std::error_code code;
+        fs::create_directories(dossier, code);
+        refus = (code && estAccesRefuse(code)) || estAccesRefuse(erreur);
+        return erreur;
+    }
+    restreindreDossier(dossier);
     return {};
 }
 
@@ -73,7 +79,10 @@ std::string dossierBaseEnregistrement() { return remplacerUtf8Invalide(texteUtf8
 
 CheminOuErreur enregistrer_fichier_local(const DemandeEnregistrement& demande) {
     const std::string dossier = nettoyerNomDossier(demande.dossierApp, DOSSIER_PAR_DEFAUT);
+    // Le nom envoyé puis le nom nettoyé : « x.bat. » ne devient pas « x.bat » permis, ni l'inverse.
+    if (auto refus = refusNomFichier(demande.nomFichier, demande.ouvrirApres); !refus.empty()) return {false, {}, refus};
     const std::string fichier = nettoyerNomDossier(demande.nomFichier, FICHIER_PAR_DEFAUT);
+    if (auto refus = refusNomFichier(fichier, demande.ouvrirApres); !refus.empty()) return {false, {}, refus};
     const OctetsOuErreur octets = decoderBase64(demande.contenuBase64);
     if (!octets.ok) return {false, {}, octets.erreur};
 

@@ -94,9 +94,8 @@ TexteOuErreur verifierDossierSauvegardes(const std::string& dossier) {
     const auto d = dossierValide(dossier);
     if (!d.erreur.empty()) return {false, {}, d.erreur};
     std::error_code erreur;
-    fs::create_directories(d.chemin, erreur);
-    if (!erreur && !fs::is_directory(d.chemin, erreur)) erreur = std::make_error_code(std::errc::not_a_directory);
-    if (erreur) return {false, {}, "Création dossier impossible : " + erreur.message()};
+    // Dossiers manquants créés pour l'utilisateur seul ; un dossier choisi qui existe déjà garde ses droits.
+    if (auto e = creerDossiersPrives(d.chemin); !e.empty()) return {false, {}, "Création dossier impossible : " + e};
     // Un vrai fichier écrit puis retiré : seule preuve qu'on peut écrire ici (clé USB protégée, disque plein…).
     const fs::path essai = d.chemin / FICHIER_ESSAI;
     if (auto e = ecrireFichierEntier(essai, "kaloma"); !e.empty()) return {false, {}, "Dossier non inscriptible : " + e};

@@ -1,5 +1,7 @@
 #include "instance_unique.h"
 
+#include "fichier_entier.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -59,12 +61,12 @@ InstanceUnique::~InstanceUnique() {
 }
 
 InstanceUnique::Etat InstanceUnique::acquerir() {
-    std::error_code e;
-    std::filesystem::create_directories(dossier_, e);
-    if (e) {
-        erreur_ = "dossier de données " + dossier_.string() + " impossible à créer : " + e.message();
+    // Le dossier des données de la fenêtre (les fiches) : pour l'utilisateur seul.
+    if (const std::string e = creerDossiersPrives(dossier_); !e.empty()) {
+        erreur_ = "dossier de données " + dossier_.string() + " impossible à créer : " + e;
         return Etat::Erreur;
     }
+    restreindreDossier(dossier_);
     // Fermé à l'exécution d'un autre programme : un xdg-open lancé ne doit pas garder le verrou.
     descripteur_ = ::open((dossier_ / NOM_VERROU).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (descripteur_ < 0) {

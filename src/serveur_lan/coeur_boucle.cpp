@@ -133,7 +133,15 @@ void CoeurBoucle::lire(Iterateur it) {
         }
         const std::size_t avant = c.tampon.size();
         c.tampon.append(morceau.data(), static_cast<std::size_t>(n));
-        if (c.phase == Phase::Tete && !avancerTete(c, avant)) return fermer(it);
+        if (c.phase != Phase::Tete) continue;
+        if (!avancerTete(c, avant)) return fermer(it);
+        if (c.phase == Phase::Tete) continue;
+        // Tête complète : un refus sur les seuls en-têtes part avant la lecture du corps.
+        if (auto refus = ctx_->routeur->refusAvantCorps(c.entete.requete, c.entete.longueur_corps)) {
+            c.octets_en_trop = c.tampon.size() > c.entete.fin_entete || c.entete.longueur_corps > 0;
+            std::string().swap(c.tampon);
+            return commencerEcriture(it, std::move(*refus));
+        }
     }
 }
 

@@ -36,6 +36,7 @@ std::string_view raisonStatut(std::uint16_t statut) {
         case 409: return "Conflict";
         case 429: return "Too Many Requests";
         case 413: return "Content Too Large";
+        case 421: return "Misdirected Request";
         default: return "Internal Server Error";
     }
 }

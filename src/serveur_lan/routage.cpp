@@ -1,6 +1,8 @@
 #include "routage.h"
 
+#include "hote_requete.h"
 #include "limites.h"
+#include "systeme.h"
 #include "utf8.h"
 
 #include <array>
@@ -67,13 +69,32 @@ std::string marquerPage(std::string_view page) {
 
 std::uint64_t Aiguillage::tailleMaxCorps() const { return TAILLE_MAX_CORPS; }
 
+std::optional<Reponse> Aiguillage::refusAvantCorps(const Requete&, std::uint64_t) const { return std::nullopt; }
+
 bool Routeur::surFilDeCalcul(const Requete& requete) const {
     return requete.methode != "OPTIONS" && routeApi(requete.methode, requete.chemin).has_value();
 }
 
-Routeur::Routeur(FonctionRecherche chercher, GestionnaireApi api) : chercher_(std::move(chercher)), api_(std::move(api)) {}
+Routeur::Routeur(FonctionRecherche chercher, GestionnaireApi api)
+    : chercher_(std::move(chercher)), api_(std::move(api)), noms_poste_(nomsDuPoste(nomDuPoste())) {}
+
+std::optional<Reponse> Routeur::refusAvantCorps(const Requete& requete, std::uint64_t) const {
+    // Avant toute route : un nom étranger (rebond DNS) ou une page d'un autre site n'obtient rien.
+    if (requete.entete_double || !hoteAccepte(requete.hote, noms_poste_)) {
+        return Reponse::texte(421, TYPE_TEXTE, "Misdirected Request");
+    }
+    if (!requete.origine.empty() && !origineConforme(requete.origine, requete.hote)) {
+        return Reponse::texte(403, TYPE_TEXTE, "Forbidden");
+    }
+    return std::nullopt;
+}
 
 void Routeur::traiter(const Requete& requete, const Repondre& repondre) const {
+    // Déjà fait par la boucle ; refait ici pour qui appelle le routeur directement.
+    if (auto refus = refusAvantCorps(requete, 0)) {
+        repondre(*refus);
+        return;
+    }
     const std::string& m = requete.methode;
     if (m == "OPTIONS") {
         repondre(Reponse::texte(204, TYPE_TEXTE, ""));

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace kaloma {
 
@@ -35,6 +36,9 @@ public:
     virtual void traiter(const Requete& requete, const Repondre& repondre) const = 0;
     // Corps le plus long accepté ; au-delà, la requête arrive marquée `corps_tronque`.
     virtual std::uint64_t tailleMaxCorps() const;
+    // Réponse donnée sur la seule tête (Host, Origin, jeton), avant de lire un octet du corps ; rien pour continuer.
+    // Un refus ici ne coûte pas la mémoire d'un corps envoyé par qui n'a pas le droit de parler.
+    virtual std::optional<Reponse> refusAvantCorps(const Requete& requete, std::uint64_t longueur_corps) const;
 };
 
 inline constexpr std::string_view MARQUEUR_COLLABORATEUR = R"(<meta name="kaloma-wifi-host" content="1" />)";
@@ -48,6 +52,7 @@ public:
 
     bool surFilDeCalcul(const Requete& requete) const override;
     void traiter(const Requete& requete, const Repondre& repondre) const override;
+    std::optional<Reponse> refusAvantCorps(const Requete& requete, std::uint64_t longueur_corps) const override;
     Reponse servirStatique(std::string_view chemin) const;
 
 private:
@@ -57,6 +62,7 @@ private:
 
     FonctionRecherche chercher_;
     GestionnaireApi api_;
+    const std::vector<std::string> noms_poste_;
     // La page marquée est recalculée seulement si la table rend d'autres octets.
     mutable std::mutex verrou_page_;
     mutable const std::string* source_page_ = nullptr;

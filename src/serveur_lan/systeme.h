@@ -100,6 +100,9 @@ private:
     Descripteur fd_;
 };
 
+// Nom du poste sur le réseau (nom d'hôte du système), vide si inconnu.
+std::string nomDuPoste();
+
 // Monte la limite souple des descripteurs ouverts jusqu'à la limite dure ; la limite souple ensuite.
 std::size_t releverLimiteDescripteurs();
 std::size_t limiteDescripteurs();

@@ -195,6 +195,12 @@ ssize_t envoyerFichierDepuis(int socket, int fd, std::size_t position, std::size
     }
 }
 
+std::string nomDuPoste() {
+    char nom[256] = {};
+    if (::gethostname(nom, sizeof nom - 1) != 0) return {};
+    return nom;
+}
+
 void viderEntree(int fd) {
     char tampon[4096];
     for (int i = 0; i < 16; ++i) {

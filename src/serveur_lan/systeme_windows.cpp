@@ -234,4 +234,11 @@ void Reveil::vider() const {
 std::size_t releverLimiteDescripteurs() { return limiteDescripteurs(); }
 std::size_t limiteDescripteurs() { return static_cast<std::size_t>(1) << 16; }
 
+std::string nomDuPoste() {
+    char nom[256] = {};
+    DWORD taille = sizeof nom;
+    if (!::GetComputerNameExA(ComputerNameDnsHostname, nom, &taille)) return {};
+    return std::string(nom, taille);
+}
+
 }  // namespace kaloma

@@ -104,13 +104,13 @@ try {
           ? window.__KALOMA_INVOKE__('enregistrer_fichier_local', { dossierApp: 'KALOMA PTME', nomFichier: 'n' + i + '.txt', contenuBase64: btoa(String(i)), ouvrirApres: false })
           : window.__KALOMA_INVOKE__('ouvrir_url_externe', { url: 'ftp://' + i }));
       }
-      appels.push(window.__KALOMA_INVOKE__('enregistrer_fichier_local', { dossierApp: 'KALOMA PTME', nomFichier: 'gros.bin', contenuBase64: btoa(binaire), ouvrirApres: false }));
+      appels.push(window.__KALOMA_INVOKE__('enregistrer_fichier_local', { dossierApp: 'KALOMA PTME', nomFichier: 'gros.png', contenuBase64: btoa(binaire), ouvrirApres: false }));
       Promise.allSettled(appels).then((res) => fin(res.map((x) => x.status === 'fulfilled' ? x.value : 'refus')), (e) => fin(String(e)));`);
     const dossier = join(maison, 'Documents', 'KALOMA PTME');
     for (let i = 0; i < 20; i++) assert.equal(r[i], i % 2 === 0 ? join(dossier, `n${i}.txt`) : 'refus', `appel ${i}`);
     for (let i = 0; i < 20; i += 2) assert.equal(readFileSync(join(dossier, `n${i}.txt`), 'utf8'), String(i));
-    assert.equal(r[20], join(dossier, 'gros.bin'));
-    const gros = readFileSync(join(dossier, 'gros.bin'));
+    assert.equal(r[20], join(dossier, 'gros.png'));
+    const gros = readFileSync(join(dossier, 'gros.png'));
     assert.equal(gros.length, 3 * 1024 * 1024);
     for (const i of [0, 1, 255, 256, 65535, gros.length - 1]) assert.equal(gros[i], (i * 31 + (i >> 8)) & 255, `octet ${i}`);
   });

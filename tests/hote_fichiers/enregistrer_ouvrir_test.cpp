@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -76,8 +77,8 @@ TEST_F(EnregistrerFichierLocal, NomsNettoyesEtParDefaut) {
         {"a..b", "a.pdf", documents / "KALOMA" / "a.pdf"},
         {"Mon Centre/Santé", "a.pdf", documents / "Mon Centre_Sant_" / "a.pdf"},
         {"KALOMA", "../../x.pdf", documents / "KALOMA" / "document-kaloma.pdf"},
-        {"KALOMA", ".rapport.pdf.", documents / "KALOMA" / "rapport.pdf"},
-        {"../..", "/etc/passwd", documents / "_" / "_etc_passwd"},  // ".._.." → "_"
+        {"KALOMA", ".rapport.pdf", documents / "KALOMA" / "rapport.pdf"},
+        {"../..", "/etc/passwd.txt", documents / "_" / "_etc_passwd.txt"},  // ".._.." → "_"
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(std::string(c.dossier) + " | " + c.fichier);
@@ -88,13 +89,101 @@ TEST_F(EnregistrerFichierLocal, NomsNettoyesEtParDefaut) {
     }
 }
 
+TEST_F(EnregistrerFichierLocal, SeulsLesTypesDeLApplicationSEnregistrentEtSOuvrent) {
+    definir("USERPROFILE", racine / "profil");
+    const fs::path dossier = racine / "profil" / "Documents" / "KALOMA";
+    enum Issue { Ouvert, EnregistreSansOuvrir, Refuse };
+    const struct {
+        const char* nom;
+        Issue sans_ouvrir;  // issue avec ouvrirApres faux (Ouvert = enregistré)
+        Issue avec_ouvrir;
+        const char* erreur;  // début du message de refus
+    } cas[] = {
+        {"rapport.pdf", Ouvert, Ouvert, ""},
+        {"rapport.PDF", Ouvert, Ouvert, ""},
+        {"liste.csv", Ouvert, Ouvert, ""},
+        {"note.txt", Ouvert, Ouvert, ""},
+        {"code.png", Ouvert, Ouvert, ""},
+        {"sync-ptm-1.json", Ouvert, Refuse, "Ouverture refusée"},
+        {"ptm-sauvegarde-1.kaloma.json", Ouvert, Refuse, "Ouverture refusée"},
+        {"x.bat", Refuse, Refuse, "Nom de fichier refusé : seuls"},
+        {"x.pdf.bat", Refuse, Refuse, "Nom de fichier refusé : seuls"},
+        {"x.bat.pdf", Ouvert, Ouvert, ""},
+        {"x.hta", Refuse, Refuse, "Nom de fichier refusé : seuls"},
+        {"x.lnk", Refuse, Refuse, "Nom de fichier refusé : seuls"},
+        {"x.url", Refuse, Refuse, "Nom de fichier refusé : seuls"},
+        {"x.jar", Refuse, Refuse, "Nom de fichier refusé : seuls"},
+        {"x.desktop", Refuse, Refuse, "Nom de fichier refusé : seuls"},
+        {"x.sh", Refuse, Refuse, "Nom de fichier refusé : seuls"},
+        {"sans-extension", Refuse, Refuse, "Nom de fichier refusé : seuls"},
+        {"CON.pdf", Refuse, Refuse, "Nom de fichier refusé : « CON.pdf » est un nom réservé"},
+        {"nul", Refuse, Refuse, "Nom de fichier refusé : « nul » est un nom réservé"},
+        {"Com3.csv", Refuse, Refuse, "Nom de fichier refusé : « Com3.csv » est un nom réservé"},
+        {"lpt9.txt", Refuse, Refuse, "Nom de fichier refusé : « lpt9.txt » est un nom réservé"},
+        {"aux .pdf", Refuse, Refuse, "Nom de fichier refusé : « aux .pdf » est un nom réservé"},
+        {"console.pdf", Ouvert, Ouvert, ""},
+        {"com10.pdf", Ouvert, Ouvert, ""},
+        {"rapport.pdf.", Refuse, Refuse, "Nom de fichier refusé : il ne peut pas finir"},
+        {"rapport.pdf ", Refuse, Refuse, "Nom de fichier refusé : il ne peut pas finir"},
+        {"x.bat.", Refuse, Refuse, "Nom de fichier refusé : il ne peut pas finir"},
+    };
+    for (const bool ouvrir : {false, true}) {
+        for (const auto& c : cas) {
+            SCOPED_TRACE(std::string(c.nom) + (ouvrir ? " (ouvrir)" : ""));
+            fs::remove_all(dossier);
+            const Issue attendue = ouvrir ? c.avec_ouvrir : c.sans_ouvrir;
+            const auto r = kaloma::enregistrer_fichier_local({"KALOMA", c.nom, "QUJD", ouvrir});
+            if (attendue == Refuse) {
+                EXPECT_FALSE(r.ok);
+                EXPECT_TRUE(r.erreur.starts_with(c.erreur)) << r.erreur;
+                // Refusé : rien d'écrit, pas même le dossier.
+                EXPECT_FALSE(fs::exists(dossier));
+            } else {
+                ASSERT_TRUE(r.ok) << r.erreur;
+                EXPECT_EQ(lire(r.chemin), "ABC");
+            }
+        }
+    }
+    // Un seul appel à l'ouvreur par nom ouvert, jamais pour un refus : pdf, PDF, csv, txt, png, bat.pdf, console, com10.
+    const auto appels = appelsOuvreur(8);
+    EXPECT_EQ(appels.size(), 8u);
+    for (const auto& appel : appels) {
+        ASSERT_EQ(appel.size(), 1u);
+        const std::string extension = fs::path(appel[0]).extension().string();
+        EXPECT_TRUE(extension == ".pdf" || extension == ".PDF" || extension == ".csv" || extension == ".txt" || extension == ".png")
+            << appel[0];
+    }
+    verifierAucunEnfant();
+}
+
+TEST_F(EnregistrerFichierLocal, FichiersEtDossiersPourLUtilisatriceSeuleQuelQueSoitLeMasque) {
+    definir("USERPROFILE", racine / "profil");
+    const auto mode = [](const fs::path& p) {
+        struct stat infos {};
+        EXPECT_EQ(::stat(p.c_str(), &infos), 0) << p;
+        return infos.st_mode & 0777;
+    };
+    // Un dossier de l'application laissé ouvert par une version précédente est refermé.
+    fs::create_directories(racine / "profil" / "Documents" / "Ancien");
+    fs::permissions(racine / "profil" / "Documents" / "Ancien", fs::perms(0755));
+    const mode_t avant = ::umask(0);
+    const auto r = kaloma::enregistrer_fichier_local({"KALOMA PTME", "liste.csv", "QUJD", false});
+    const auto ancien = kaloma::enregistrer_fichier_local({"Ancien", "liste.csv", "QUJD", false});
+    ::umask(avant);
+    ASSERT_TRUE(r.ok && ancien.ok) << r.erreur << ancien.erreur;
+    EXPECT_EQ(mode(r.chemin), 0600u);
+    EXPECT_EQ(mode(racine / "profil" / "Documents" / "KALOMA PTME"), 0700u);
+    EXPECT_EQ(mode(ancien.chemin), 0600u);
+    EXPECT_EQ(mode(racine / "profil" / "Documents" / "Ancien"), 0700u);
+}
+
 TEST_F(EnregistrerFichierLocal, OctetsExactsEtRemplacementEntier) {
     definir("USERPROFILE", racine / "profil");
-    const fs::path cible = racine / "profil" / "Documents" / "KALOMA" / "sauvegarde.bin";
-    ASSERT_TRUE(kaloma::enregistrer_fichier_local({"KALOMA", "sauvegarde.bin", "QUJDREVGR0g=", false}).ok);
+    const fs::path cible = racine / "profil" / "Documents" / "KALOMA" / "sauvegarde.json";
+    ASSERT_TRUE(kaloma::enregistrer_fichier_local({"KALOMA", "sauvegarde.json", "QUJDREVGR0g=", false}).ok);
     EXPECT_EQ(lire(cible), "ABCDEFGH");
     // Un contenu plus court remplace tout l'ancien (rien ne traîne à la fin), octets nuls compris.
-    const auto r = kaloma::enregistrer_fichier_local({"KALOMA", "sauvegarde.bin", "AAEC\n/w==", false});
+    const auto r = kaloma::enregistrer_fichier_local({"KALOMA", "sauvegarde.json", "AAEC\n/w==", false});
     ASSERT_TRUE(r.ok) << r.erreur;
     EXPECT_EQ(lire(cible), std::string("\x00\x01\x02\xff", 4));
     // Aucun fichier temporaire ne reste à côté.

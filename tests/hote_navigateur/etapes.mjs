@@ -62,17 +62,74 @@ export async function attendreQue(quoi, condition, ms = 60_000) {
   }
 }
 
-/** Vérifie les arguments donnés au navigateur (hors profil, propre à chaque système) ; rend le jeton. */
+/** Vérifie les arguments donnés au navigateur (hors profil, propre à chaque système) ; rend le ticket de l'adresse. */
 export function verifierArgumentsNavigateur(args, origine) {
   const app = args.find((a) => a.startsWith('--app='));
-  assert.match(app ?? '', new RegExp(`^--app=${origine}/#jeton=[0-9a-f]{64}$`), args.join(' '));
+  assert.match(app ?? '', new RegExp(`^--app=${origine}/#ticket=[0-9a-f]{64}$`), args.join(' '));
   for (const a of ['--no-first-run', '--no-default-browser-check', '--window-size=1200,800']) assert.ok(args.includes(a), a);
   // Fenêtre couverte : la page garde ses minuteurs (partage, verrou).
   for (const a of ['--disable-backgrounding-occluded-windows', '--disable-renderer-backgrounding', '--disable-background-timer-throttling']) {
     assert.ok(args.includes(a), a);
   }
-  return app.slice(app.indexOf('#jeton=') + '#jeton='.length);
+  return app.slice(app.indexOf('#ticket=') + '#ticket='.length);
 }
+
+/**
+ * Un autre programme qui ne connaît que l'adresse donnée au navigateur : il échange le ticket contre un jeton,
+ * puis essaie d'écrire un fichier par le pont avec ce qu'il a. Rend les deux réponses.
+ */
+export async function intrusAvecLeTicket(port, ticket) {
+  const origine = `http://127.0.0.1:${port}`;
+  const entetes = `Host: 127.0.0.1:${port}\r\nOrigin: ${origine}\r\n`;
+  const corps = JSON.stringify({ ticket });
+  const session = await requeteBrute(
+    port,
+    `POST /__kaloma/session HTTP/1.1\r\n${entetes}Content-Type: application/json\r\nContent-Length: ${corps.length}\r\nConnection: close\r\n\r\n${corps}`,
+  );
+  const jeton = /"jeton":"([0-9a-f]{64})"/.exec(session.corps)?.[1] ?? ticket;
+  const commande = await commandeBrute(port, `${entetes}X-Kaloma-Jeton: ${jeton}\r\n`, 'enregistrer_fichier_local', {
+    dossierApp: 'KALOMA PTME',
+    nomFichier: `intrus-${ticket.slice(0, 12)}.txt`,
+    contenuBase64: 'eA==',
+    ouvrirApres: false,
+  });
+  return { session, commande };
+}
+
+/** Le même intrus, mais en autre utilisateur du poste (nobody) qui trouve l'adresse dans la liste des processus. */
+export const SCRIPT_INTRUS_PROCESSUS = `
+const fs = require('fs');
+const http = require('http');
+const port = process.argv[1];
+let ticket = null;
+for (const pid of fs.readdirSync('/proc')) {
+  if (!/^[0-9]+$/.test(pid)) continue;
+  try {
+    const ligne = fs.readFileSync('/proc/' + pid + '/cmdline', 'latin1');
+    const m = new RegExp('--app=http://127\\\\.0\\\\.0\\\\.1:' + port + '/#ticket=([0-9a-f]{64})').exec(ligne);
+    if (m) { ticket = m[1]; break; }
+  } catch (e) {}
+}
+const poster = (chemin, corps, jeton) => new Promise((ok) => {
+  const texte = JSON.stringify(corps);
+  const entetes = { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(texte), Origin: 'http://127.0.0.1:' + port };
+  if (jeton) entetes['X-Kaloma-Jeton'] = jeton;
+  const r = http.request({ host: '127.0.0.1', port, path: chemin, method: 'POST', headers: entetes }, (rep) => {
+    let recu = '';
+    rep.on('data', (m) => (recu += m));
+    rep.on('end', () => ok({ statut: rep.statusCode, corps: recu }));
+  });
+  r.on('error', (e) => ok({ statut: 0, corps: String(e) }));
+  r.end(texte);
+});
+(async () => {
+  const session = ticket ? await poster('/__kaloma/session', { ticket }) : null;
+  const jeton = session && /"jeton":"([0-9a-f]{64})"/.exec(session.corps);
+  const commande = ticket ? await poster('/__kaloma/commande', { commande: 'enregistrer_fichier_local',
+    arguments: { dossierApp: 'KALOMA PTME', nomFichier: 'intrus.txt', contenuBase64: 'eA==', ouvrirApres: false } }, jeton ? jeton[1] : ticket) : null;
+  console.log(JSON.stringify({ uid: process.getuid(), ticket, session, commande }));
+})();
+`;
 
 /** Mise en route du compte propriétaire jusqu'au tableau de bord. */
 export async function miseEnRoute(u) {

@@ -4,14 +4,25 @@
 // avec les données gardées, et page fermée alors que le navigateur reste en vie.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parcours } from '../hote_fenetre/parcours.mjs';
 import { portLibre } from '../hote_fenetre/webdriver.mjs';
-import { PIN, attendre, ficheEtPdf, finDansLes, miseEnRoute, session, suiteEtapes, verifierArgumentsNavigateur } from './etapes.mjs';
+import {
+  PIN,
+  SCRIPT_INTRUS_PROCESSUS,
+  attendre,
+  ficheEtPdf,
+  finDansLes,
+  intrusAvecLeTicket,
+  miseEnRoute,
+  session,
+  suiteEtapes,
+  verifierArgumentsNavigateur,
+} from './etapes.mjs';
 
 const ici = dirname(fileURLToPath(import.meta.url));
 const { chromium } = createRequire(resolve(ici, '../../client/package.json'))('playwright-core');
@@ -80,16 +91,19 @@ try {
   let { page } = courant;
   let u = parcours(session(page));
 
-  await etape("le navigateur reçoit l'adresse à jeton, le profil à nous et la taille de la fenêtre", async () => {
+  let ticket = null;
+  await etape("le navigateur reçoit l'adresse à ticket, le profil à nous et la taille de la fenêtre", async () => {
     const args = readFileSync(lancements, 'utf8').trim().split('\n');
     assert.equal(args.filter((a) => a === '--- lancement').length, 1);
-    verifierArgumentsNavigateur(args, origine);
+    ticket = verifierArgumentsNavigateur(args, origine);
     assert.ok(args.includes(`--user-data-dir=${profil}`), args.join(' '));
   });
 
-  await etape("le jeton quitte aussitôt la barre d'adresse et reste pour l'onglet", async () => {
+  await etape("le ticket quitte aussitôt la barre d'adresse ; le jeton échangé reste pour l'onglet", async () => {
     assert.equal(page.url(), `${origine}/`);
-    assert.match(await page.evaluate(() => sessionStorage.getItem('kaloma-jeton-fenetre')), /^[0-9a-f]{64}$/);
+    const jeton = await page.evaluate(() => sessionStorage.getItem('kaloma-jeton-fenetre'));
+    assert.match(jeton, /^[0-9a-f]{64}$/);
+    assert.notEqual(jeton, ticket);
     assert.equal(await page.evaluate(() => document.documentElement.getAttribute('translate')), 'no');
     assert.equal(await page.evaluate(() => window.isSecureContext && typeof crypto.subtle?.digest), 'function');
   });
@@ -99,6 +113,52 @@ try {
     assert.equal(r.status, 0, r.stderr);
     assert.match(r.stdout, /KALOMA PTME est déjà ouvert/);
     assert.equal(readFileSync(lancements, 'utf8').split('\n').filter((a) => a === '--- lancement').length, 1);
+    assert.equal(courant.hote.exitCode, null);
+  });
+
+  await etape("un autre utilisateur du poste lit l'adresse dans la liste des processus : le ticket ne lui sert à rien", async () => {
+    // En root (comme ici), l'intrus tourne sous « nobody » ; sinon, un autre processus qui ne sait que l'adresse.
+    const enRoot = process.getuid?.() === 0;
+    let vu;
+    if (enRoot) {
+      const r = spawnSync('runuser', ['-u', 'nobody', '--', process.execPath, '-e', SCRIPT_INTRUS_PROCESSUS, String(portPage)], {
+        encoding: 'utf8',
+        timeout: 60_000,
+        cwd: '/',
+      });
+      assert.equal(r.status, 0, r.stderr);
+      vu = JSON.parse(r.stdout.trim().split('\n').pop());
+      assert.equal(vu.uid, 65534);
+      assert.equal(vu.ticket, ticket, 'l\'intrus n\'a pas trouvé l\'adresse du navigateur');
+    } else {
+      console.log('     (pas root : intrus dans un second processus du même utilisateur)');
+      vu = await intrusAvecLeTicket(portPage, ticket);
+    }
+    assert.equal(vu.session.statut, 403, vu.session.corps);
+    assert.doesNotMatch(vu.session.corps, /"jeton"/);
+    assert.equal(vu.commande.statut, 403, vu.commande.corps);
+    // Rien d'écrit, et la session de la page marche toujours.
+    assert.ok(!existsSync(documents) || !readdirSync(documents).some((f) => f.startsWith('intrus')), 'un fichier de l\'intrus est écrit');
+    const erreur = await page.evaluate(() => window.__KALOMA_INVOKE__('ouvrir_url_externe', {}).then(() => 'résolu', (e) => e.message));
+    assert.equal(erreur, 'Argument manquant : url');
+  });
+
+  await etape("un second onglet, ou l'adresse au ticket usé (historique) : le message, et jamais le pont", async () => {
+    for (const adresse of [`${origine}/`, `${origine}/#ticket=${ticket}`]) {
+      const onglet = await page.context().newPage();
+      const auPont = [];
+      onglet.on('request', (r) => {
+        const chemin = new URL(r.url()).pathname;
+        if (chemin.startsWith('/__kaloma/') && chemin !== '/__kaloma/pont.js' && chemin !== '/__kaloma/session') auPont.push(chemin);
+      });
+      await onglet.goto(adresse);
+      await onglet.getByText('Ouvrez KALOMA PTME depuis son raccourci.').waitFor({ timeout: 60_000 });
+      assert.equal(await onglet.evaluate(() => typeof window.__KALOMA_INVOKE__), 'undefined');
+      assert.deepEqual(auPont, [], adresse);
+      assert.equal(await onglet.getByText('Créer le compte et démarrer').count(), 0);
+      if (process.env.KALOMA_CAPTURE) await onglet.screenshot({ path: process.env.KALOMA_CAPTURE.replace(/\.png$/, '-sans-jeton.png') });
+      await onglet.close({ runBeforeUnload: false });
+    }
     assert.equal(courant.hote.exitCode, null);
   });
 

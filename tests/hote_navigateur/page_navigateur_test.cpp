@@ -27,6 +27,7 @@ using tests::echanger;
 using tests::portLibre;
 
 const std::string JETON(64, 'a');
+const std::string TICKET(64, 'c');
 
 // Vrai si une connexion TCP à cette adresse IPv4 et ce port aboutit.
 bool connexionPossible(const std::string& ip, std::uint16_t port) {
@@ -42,10 +43,13 @@ bool connexionPossible(const std::string& ip, std::uint16_t port) {
 
 struct PageDeTest : ::testing::Test {
     RegistreCommandes registre;
+    // Horloge des tests : le délai du ticket se franchit sans attendre.
+    std::atomic<std::int64_t> secondes{0};
     std::atomic<int> executions{0};
     SuiviPages suivi{std::chrono::milliseconds(0)};
     std::atomic<bool> actif{false};
     std::unique_ptr<ServeurLan> serveur;
+    std::shared_ptr<const RouteurPage> routeur;
     std::uint16_t port = 0;
 
     void SetUp() override {
@@ -55,7 +59,9 @@ struct PageDeTest : ::testing::Test {
         });
         serveur = std::make_unique<ServeurLan>(actif);
         port = portLibre();
-        const auto r = serveur->ouvrirServeurLocal(port, std::make_shared<const RouteurPage>(registre, port, JETON, suivi));
+        const auto horloge = [this] { return std::chrono::steady_clock::time_point(std::chrono::seconds(secondes.load())); };
+        routeur = std::make_shared<const RouteurPage>(registre, port, TICKET, JETON, suivi, horloge);
+        const auto r = serveur->ouvrirServeurLocal(port, routeur);
         ASSERT_EQ(r.issue, IssueOuverture::Ouvert) << r.erreur;
     }
     void TearDown() override { serveur.reset(); }
@@ -71,6 +77,10 @@ struct PageDeTest : ::testing::Test {
     std::string entetesValides() const {
         return "Host: " + hote() + "\r\nOrigin: " + origine() + "\r\nX-Kaloma-Jeton: " + JETON + "\r\n";
     }
+    tests::ReponseHttp echangerTicket(const std::string& ticket, const std::string& entetes) {
+        return poster("/__kaloma/session", entetes, R"({"ticket":")" + ticket + "\"}");
+    }
+    std::string entetesPage() const { return "Host: " + hote() + "\r\nOrigin: " + origine() + "\r\n"; }
 };
 
 constexpr const char* COMMANDE = R"({"commande":"compter","arguments":{"texte":"é"}})";
@@ -119,6 +129,61 @@ TEST_F(PageDeTest, SansLeBonJetonHoteOuOrigineRienNEstExecute) {
     EXPECT_FALSE(suivi.finAtteinte().has_value());
 }
 
+TEST_F(PageDeTest, LeTicketSEchangeUneSeuleFoisContreLeJeton) {
+    // Un ticket faux, ou sans l'Origin de la page, ne consomme pas le vrai.
+    EXPECT_EQ(echangerTicket(std::string(64, 'd'), entetesPage()).statut, 403);
+    EXPECT_EQ(echangerTicket(TICKET, "Host: " + hote() + "\r\n").statut, 403);
+    EXPECT_EQ(echangerTicket(TICKET, "Host: " + hote() + "\r\nOrigin: http://exemple.test\r\n").statut, 403);
+    EXPECT_EQ(echangerTicket(TICKET, "Host: exemple.test:" + std::to_string(port) + "\r\nOrigin: " + origine() + "\r\n").statut, 403);
+    const auto r = echangerTicket(TICKET, entetesPage());
+    EXPECT_EQ(r.statut, 200);
+    EXPECT_EQ(r.corps, R"({"jeton":")" + JETON + "\"}");
+    // Second échange (un autre utilisateur qui a lu la ligne de commande, l'historique) : refusé.
+    const auto encore = echangerTicket(TICKET, entetesPage());
+    EXPECT_EQ(encore.statut, 403);
+    EXPECT_EQ(encore.corps.find(JETON), std::string::npos);
+    // Le ticket n'est pas un jeton : il n'ouvre pas le pont.
+    EXPECT_EQ(poster("/__kaloma/commande", entetesPage() + "X-Kaloma-Jeton: " + TICKET + "\r\n", COMMANDE).statut, 403);
+    EXPECT_EQ(executions.load(), 0);
+}
+
+TEST_F(PageDeTest, LeTicketMeurtApresSoixanteSecondes) {
+    secondes = DUREE_TICKET_PAGE.count();
+    EXPECT_EQ(echangerTicket(TICKET, entetesPage()).statut, 403);
+    // Témoin : une seconde plus tôt, le même ticket était bon.
+    secondes = DUREE_TICKET_PAGE.count() - 1;
+    EXPECT_EQ(echangerTicket(TICKET, entetesPage()).statut, 200);
+}
+
+TEST_F(PageDeTest, UneAdresseRelanceePorteUnTicketNeufEtLAncienResteMort) {
+    ASSERT_EQ(echangerTicket(TICKET, entetesPage()).statut, 200);
+    // Second lancement bien plus tard, sans fenêtre à ramener : le navigateur reçoit une adresse à ticket neuf.
+    secondes = 10 * DUREE_TICKET_PAGE.count();
+    const std::string neuf(64, 'e');
+    routeur->renouvelerTicket(neuf);
+    EXPECT_EQ(echangerTicket(TICKET, entetesPage()).statut, 403);
+    const auto r = echangerTicket(neuf, entetesPage());
+    EXPECT_EQ(r.statut, 200);
+    EXPECT_EQ(r.corps, R"({"jeton":")" + JETON + "\"}");
+    EXPECT_EQ(echangerTicket(neuf, entetesPage()).statut, 403);
+}
+
+TEST_F(PageDeTest, UnRefusSurLesEntetesPartAvantLeCorps) {
+    // Tête d'un gros envoi sans jeton : la réponse arrive sans qu'un octet du corps soit envoyé.
+    for (const std::string chemin : {"/__kaloma/commande", "/__kaloma/presence"}) {
+        const auto brute = echanger(port, "POST " + chemin + " HTTP/1.1\r\n" + entetesPage() +
+                                                             "Content-Length: 60000000\r\n\r\n");
+        EXPECT_EQ(analyserReponse(brute.value_or("")).statut, 403) << chemin;
+    }
+    const auto session = echanger(port, "POST /__kaloma/session HTTP/1.1\r\n" + entetesPage() +
+                                                          "Content-Length: 60000000\r\n\r\n");
+    EXPECT_EQ(analyserReponse(session.value_or("")).statut, 413);
+    const auto rebond = echanger(port, "POST /__kaloma/session HTTP/1.1\r\nHost: exemple.test\r\nOrigin: " +
+                                                         origine() + "\r\nContent-Length: 60000000\r\n\r\n");
+    EXPECT_EQ(analyserReponse(rebond.value_or("")).statut, 403);
+    EXPECT_EQ(executions.load(), 0);
+}
+
 TEST_F(PageDeTest, LaPageRecoitLeScriptDuPontEtLesAutresRoutesSontFermees) {
     const auto get = [this](const std::string& cible, const std::string& h) {
         return analyserReponse(echanger(port, "GET " + cible + " HTTP/1.1\r\nHost: " + h + "\r\n\r\n").value_or(""));
@@ -133,6 +198,7 @@ TEST_F(PageDeTest, LaPageRecoitLeScriptDuPontEtLesAutresRoutesSontFermees) {
     EXPECT_EQ(script.statut, 200);
     EXPECT_NE(script.corps.find("__KALOMA_INVOKE__"), std::string::npos);
     EXPECT_NE(script.corps.find("pagehide"), std::string::npos);
+    EXPECT_NE(script.corps.find("__KALOMA_FENETRE_SANS_JETON__"), std::string::npos);
     EXPECT_EQ(get("/", "exemple.test").statut, 403);
     EXPECT_EQ(get("/api/wifi/info", hote()).statut, 404);
     EXPECT_EQ(get("/__kaloma/commande", hote()).statut, 405);
@@ -146,13 +212,19 @@ TEST_F(PageDeTest, LaPageRecoitLeScriptDuPontEtLesAutresRoutesSontFermees) {
     });
     ASSERT_EQ(lan.ouvrirServeur(portLibre(10), routeur, [&](const std::string&, std::uint16_t p) { port_lan = p; }).issue,
               IssueOuverture::Ouvert);
-    const auto pont_lan = analyserReponse(echanger(port_lan, "POST /__kaloma/commande HTTP/1.1\r\nHost: 127.0.0.1:" +
-                                                                 std::to_string(port_lan) + "\r\nOrigin: " + origine() +
-                                                                 "\r\nX-Kaloma-Jeton: " + JETON + "\r\nContent-Length: " +
+    // Origin de la page : le serveur du réseau local la refuse d'emblée ; sans elle, la route n'existe pas.
+    const std::string lan_hote = "Host: 127.0.0.1:" + std::to_string(port_lan) + "\r\n";
+    EXPECT_EQ(analyserReponse(echanger(port_lan, "POST /__kaloma/commande HTTP/1.1\r\n" + lan_hote + "Origin: " + origine() +
+                                                     "\r\nX-Kaloma-Jeton: " + JETON + "\r\nContent-Length: 2\r\n\r\n{}")
+                                  .value_or(""))
+                  .statut,
+              403);
+    const auto pont_lan = analyserReponse(echanger(port_lan, "POST /__kaloma/commande HTTP/1.1\r\n" + lan_hote +
+                                                                 "X-Kaloma-Jeton: " + JETON + "\r\nContent-Length: " +
                                                                  std::to_string(std::strlen(COMMANDE)) + "\r\n\r\n" + COMMANDE)
                                                   .value_or(""));
     EXPECT_EQ(pont_lan.statut, 405);
-    EXPECT_EQ(analyserReponse(echanger(port_lan, "GET /__kaloma/pont.js HTTP/1.1\r\n\r\n").value_or("")).corps.find("__KALOMA_INVOKE__"),
+    EXPECT_EQ(analyserReponse(echanger(port_lan, "GET /__kaloma/pont.js HTTP/1.1\r\n" + lan_hote + "\r\n").value_or("")).corps.find("__KALOMA_INVOKE__"),
               std::string::npos);
     EXPECT_EQ(executions.load(), 0);
     actif_lan.store(false);
@@ -247,12 +319,12 @@ TEST(FenetreNavigateur, PortArgumentsEtProfil) {
     EXPECT_EQ(portFenetreNavigateur("51234"), 51234);
 
     ConfigurationApplication configuration;
-    const std::string jeton(64, 'f');
+    const std::string ticket(64, 'f');
     const auto profil = dossierProfilFenetre("/données locales", configuration.identifiant);
     EXPECT_EQ(profil, std::filesystem::path("/données locales/KALOMA/com.kaloma.ptme/profil-fenetre"));
-    const auto arguments = argumentsNavigateur(47800, jeton, profil, configuration);
+    const auto arguments = argumentsNavigateur(47800, ticket, profil, configuration);
     const std::vector<std::string> attendus = {
-        "--app=http://127.0.0.1:47800/#jeton=" + jeton,
+        "--app=http://127.0.0.1:47800/#ticket=" + ticket,
         "--user-data-dir=/données locales/KALOMA/com.kaloma.ptme/profil-fenetre",
         "--no-first-run",
         "--no-default-browser-check",

@@ -56,14 +56,14 @@ TEST(Commandes, TirageEtPremierAcces) {
     Banc banc;
     // Premier accès : les nouvelles empreintes restent malgré une poussée des anciennes.
     ASSERT_EQ(banc.post("/api/wifi/login", {{"identifiant", "nouveau"}, {"pin_hash_hex", "pin5"}, {"mot_de_passe_hash_hex", "mdp5"},
-                                            {"nouveau_sel_hex", "s"}, {"nouveau_pin_hash_hex", "np"}, {"nouveau_mdp_hash_hex", "nm"},
+                                            {"nouveau_sel_hex", std::string(32, '5')}, {"nouveau_pin_hash_hex", std::string(64, 'b')}, {"nouveau_mdp_hash_hex", std::string(64, 'c')},
                                             {"code_invite", "INV1"}})
                   .statut,
               200);
     banc.commande(majSnapshotWifi(banc.objets, instantaneDeBase().dump()));
     const json tirage = banc.commande(tirerMutationsWifi(banc.objets));
     ASSERT_TRUE(tirage["comptes_maj"].is_array());
-    EXPECT_EQ(tirage["comptes_maj"][4]["pin_hash_hex"], "np");
+    EXPECT_EQ(tirage["comptes_maj"][4]["pin_hash_hex"], std::string(64, 'b'));
     EXPECT_EQ(tirage["comptes_maj"][4]["premier_acces"], false);
     ASSERT_TRUE(tirage["invitations_maj"].is_array());
     EXPECT_EQ(tirage["invitations_maj"][0]["statut"], "consommee");
@@ -87,9 +87,10 @@ TEST(Commandes, RevocationEtFichierEtat) {
     EXPECT_TRUE(revoquerSessionWifi(banc.objets, a).ok);
     EXPECT_EQ(banc.get("/api/wifi/snapshot", a).json()["erreur"], "Session révoquée par le Propriétaire.");
     EXPECT_EQ(banc.get("/api/wifi/snapshot", b).statut, 200);
+    // Écrit aussitôt : seule la session encore vivante y est.
     const json sauve = json::parse(std::ifstream(banc.fichierEtat()));
-    EXPECT_EQ(sauve["sessions"].size(), 2u);
-    EXPECT_TRUE(sauve["sessions"][0]["revoquee"].get<bool>());
+    ASSERT_EQ(sauve["sessions"].size(), 1u);
+    EXPECT_EQ(sauve["sessions"][0]["token"], b);
     // Un jeton inconnu ne change rien, mais le fichier est écrit quand même.
     std::filesystem::remove(banc.fichierEtat());
     EXPECT_TRUE(revoquerSessionWifi(banc.objets, "inconnu").ok);

@@ -40,7 +40,7 @@ TEST(DurcissementCollaboration, LecteurLentNeBloquePasLeBureau) {
 
     const int lent = connecterBrut(banc.port, 2048);
     ASSERT_GE(lent, 0);
-    const std::string requete = "GET /api/wifi/snapshot HTTP/1.1\r\nAuthorization: Bearer " + jeton + "\r\n\r\n";
+    const std::string requete = "GET /api/wifi/snapshot HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + jeton + "\r\n\r\n";
     ASSERT_EQ(envoyerBrut(lent, requete), static_cast<long>(requete.size()));
 
     char morceau[2048];
@@ -72,6 +72,7 @@ TEST(DurcissementCollaboration, RedemarrageGardeLesSessionsEnMemoire) {
     const std::string gestionnaire = banc.connecter("gest", "pin3", "mdp3");
     // Le fichier a été écrit à la connexion ; sa dernière activité paraît vieille de 10 minutes,
     // alors qu'en mémoire les sessions viennent d'être utilisées.
+    banc.etat()->ecriture->vider();
     json sauve = json::parse(std::ifstream(banc.fichierEtat()));
     for (json& s : sauve["sessions"]) s["derniere_activite_ms"] = maintenantMs() - 600000;
     std::ofstream(banc.fichierEtat()) << sauve.dump();

@@ -26,7 +26,6 @@ json suppression(const std::string& op, const std::string& id, const std::string
 TEST(Mutations, RolesEtParametres) {
     Banc banc;
     const std::string lecteur = banc.connecter("lecteur1", "pin2");
-    const std::string sans_role = banc.connecter("sansrole", "pin6");
     const std::string operateur = banc.connecter("poste.deux", "pin1", "mdp1");
     const std::string gestionnaire = banc.connecter("gest", "pin3", "mdp3");
     struct Cas {
@@ -39,7 +38,6 @@ TEST(Mutations, RolesEtParametres) {
     const std::vector<Cas> cas{
         {lecteur, ecriture("o1", {{"id", "x"}}), 403, lecture_seule},
         {lecteur, {{"type", "autre"}}, 403, lecture_seule},  // même avec un type inconnu
-        {sans_role, ecriture("o1", {{"id", "x"}}), 403, lecture_seule},
         {operateur, suppression("o1", "r1"), 403, "Rôle Opérateur : suppression réservée au Gestionnaire ou au Propriétaire."},
         {operateur, {{"type", "upsert"}, {"table", "t"}}, 400, "Paramètres de mutation incomplets (table/op_uuid)."},
         {operateur, {{"type", "upsert"}, {"op_uuid", "o"}, {"table", ""}}, 400, "Paramètres de mutation incomplets (table/op_uuid)."},
@@ -154,7 +152,8 @@ TEST(Mutations, RejeuxIdempotentsEtPlafond) {
         EXPECT_EQ(e->applied_op_uuids.back(), "op-2");
         EXPECT_EQ(e->applied_op_uuids.front(), "rempli-6");
     }
-    // Le fichier d'état garde les identifiants appliqués pour le prochain démarrage.
+    // Le fichier d'état garde les identifiants appliqués pour le prochain démarrage (écrit dans la seconde).
+    banc.etat()->ecriture->vider();
     const json sauve = json::parse(std::ifstream(banc.fichierEtat()));
     EXPECT_EQ(sauve["applied_op_uuids"].size(), 1000u);
     EXPECT_EQ(sauve["revision"], 4);

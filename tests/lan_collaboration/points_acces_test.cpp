@@ -114,29 +114,36 @@ TEST(PointsAcces, ConnexionReussie) {
     EXPECT_EQ(s["role"], "lecteur");
     EXPECT_EQ(s["expire_le_ms"].get<std::uint64_t>() - s["cree_le_ms"].get<std::uint64_t>(), 86400000u);
     // Libellé : 80 caractères, pas 80 octets ; absent → valeur par défaut ; vide → reste vide.
-    banc.post("/api/wifi/login", {{"identifiant", "sansrole"}, {"pin_hash_hex", "pin6"}, {"device_label", std::string(79, 'a') + "éé"}});
+    const json poste = {{"identifiant", "poste.deux"}, {"pin_hash_hex", "pin1"}, {"mot_de_passe_hash_hex", "mdp1"}};
+    const auto avec = [&](const std::string& libelle) {
+        json corps = poste;
+        corps["device_label"] = libelle;
+        return corps;
+    };
+    banc.post("/api/wifi/login", avec(std::string(79, 'a') + "éé"));
     EXPECT_EQ(banc.etat()->sessions.at(1)["device_label"], std::string(79, 'a') + "é");
     EXPECT_EQ(banc.etat()->sessions.at(1)["role"], "operateur");
-    banc.post("/api/wifi/login", {{"identifiant", "sansrole"}, {"pin_hash_hex", "pin6"}});
+    banc.post("/api/wifi/login", poste);
     EXPECT_EQ(banc.etat()->sessions.at(2)["device_label"], "Appareil collaborateur");
-    banc.post("/api/wifi/login", {{"identifiant", "sansrole"}, {"pin_hash_hex", "pin6"}, {"device_label", ""}});
+    banc.post("/api/wifi/login", avec(""));
     EXPECT_EQ(banc.etat()->sessions.at(3)["device_label"], "");
     EXPECT_TRUE(std::filesystem::exists(banc.fichierEtat()));
 }
 
 TEST(PointsAcces, PremierAccesPuisNouveauPin) {
     Banc banc;
+    const std::string NS(32, '5'), NP(64, 'b'), NM(64, 'c');
     const auto r = banc.post("/api/wifi/login", {{"identifiant", "nouveau"}, {"pin_hash_hex", "pin5"}, {"mot_de_passe_hash_hex", "mdp5"},
-                                                 {"nouveau_sel_hex", "ns"}, {"nouveau_pin_hash_hex", "np"}, {"nouveau_mdp_hash_hex", "nm"},
+                                                 {"nouveau_sel_hex", NS}, {"nouveau_pin_hash_hex", NP}, {"nouveau_mdp_hash_hex", NM},
                                                  {"code_invite", " INV1 "}});
     ASSERT_EQ(r.statut, 200) << r.corps;
     EXPECT_EQ(r.json()["compte"]["premier_acces"], false);
     EXPECT_TRUE(banc.etat()->comptes_modifies);
     EXPECT_TRUE(banc.etat()->invitations_modifiees);
     EXPECT_EQ(banc.etat()->invitations[0]["statut"], "consommee");
-    EXPECT_EQ(banc.get("/api/wifi/salt?identifiant=nouveau").json()["sel_hex"], "ns");
+    EXPECT_EQ(banc.get("/api/wifi/salt?identifiant=nouveau").json()["sel_hex"], NS);
     EXPECT_EQ(banc.post("/api/wifi/login", {{"identifiant", "nouveau"}, {"pin_hash_hex", "pin5"}, {"mot_de_passe_hash_hex", "mdp5"}}).statut, 401);
-    banc.connecter("nouveau", "np", "nm");
+    banc.connecter("nouveau", NP, NM);
 }
 
 TEST(PointsAcces, AuthentificationRefus) {

@@ -3,6 +3,8 @@
 #include "banc.h"
 #include "fichier_etat.h"
 #include "limiteur_essais.h"
+#include "points_acces.h"
+#include "sessions.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -113,26 +115,22 @@ TEST(Securite, SessionDuProprietaireGardeeNeSertPlus) {
     EXPECT_EQ(banc.etat()->tables["t"].size(), 1u);
 }
 
-TEST(Securite, CompteRalentiApresCinqEchecs) {
+TEST(Securite, AdresseRalentieApresCinqEchecsSurUnCompte) {
     Banc banc;
     Horloge horloge;
     horloge.brancher(banc);
     for (int i = 0; i < 5; ++i) attendreRefus(login(banc, "gest", "faux-" + std::to_string(i), "mdp3"), 401, REFUS);
-    // Sixième essai, même juste : répondu 429 sans être évalué.
-    attendreRefus(login(banc, "gest", "pin3", "mdp3"), 429, message429(1));
+    // Sixième essai de cette adresse, même juste : répondu 429 sans être évalué, jusqu'à ce que le premier
+    // échec sorte de la fenêtre de 10 minutes.
+    attendreRefus(login(banc, "gest", "pin3", "mdp3"), 429, message429(10));
     EXPECT_EQ(banc.etat()->sessions.size(), 0u);
     // Un autre compte depuis la même adresse n'est pas touché.
     EXPECT_EQ(login(banc, "poste.deux", "pin1", "mdp1").statut, 200);
-
-    // Délais croissants : 1 minute, puis 2 après l'échec suivant.
-    horloge.ms += MINUTE_MS;
-    attendreRefus(login(banc, "gest", "faux", "mdp3"), 401, REFUS);
-    attendreRefus(login(banc, "gest", "pin3", "mdp3"), 429, message429(2));
-    horloge.ms += 2 * MINUTE_MS - 1;
+    horloge.ms += 10 * MINUTE_MS - 1;
     attendreRefus(login(banc, "gest", "pin3", "mdp3"), 429, message429(1));
     horloge.ms += 1;
     EXPECT_EQ(login(banc, "gest", "pin3", "mdp3").statut, 200);
-    // Le succès remet le compteur du compte à zéro : quatre échecs de suite sont de nouveau évalués.
+    // Le succès efface les échecs de cette adresse : quatre échecs de suite sont de nouveau évalués.
     for (int i = 0; i < 4; ++i) attendreRefus(login(banc, "gest", "faux", "mdp3"), 401, REFUS);
     EXPECT_EQ(login(banc, "gest", "pin3", "mdp3").statut, 200);
 }
@@ -141,13 +139,91 @@ TEST(Securite, AdresseRalentieApresVingtEchecs) {
     Banc banc;
     Horloge horloge;
     horloge.brancher(banc);
-    // Vingt noms différents (chacun sous son seuil), puis codes d'invitation : tout compte pour l'adresse.
+    // Vingt essais sous des noms différents, puis codes d'invitation : tout compte pour l'adresse.
     for (int i = 0; i < 15; ++i) attendreRefus(login(banc, "nom" + std::to_string(i), "x"), 401, REFUS);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(rejoindre(banc, "FAUX" + std::to_string(i)).statut, 404);
-    attendreRefus(login(banc, "gest", "pin3", "mdp3"), 429, message429(1));
+    attendreRefus(login(banc, "gest", "pin3", "mdp3"), 429, message429(10));
     // Fenêtre de 10 minutes : des essais étalés ne bloquent pas.
     horloge.ms += 10 * MINUTE_MS;
     EXPECT_EQ(login(banc, "gest", "pin3", "mdp3").statut, 200);
+}
+
+namespace {
+
+// Une connexion venue de l'adresse donnée (le banc réseau ne parle que depuis 127.0.0.1).
+int loginDepuis(Banc& banc, const std::string& adresse, const std::string& identifiant, const std::string& pin,
+                const std::string& mdp = {}) {
+    Requete requete;
+    requete.adresse_client = adresse;
+    requete.corps = json{{"identifiant", identifiant}, {"pin_hash_hex", pin}, {"mot_de_passe_hash_hex", mdp}}.dump();
+    return repondreConnexion(*banc.etat().etat, requete).statut;
+}
+
+int rejoindreDepuis(Banc& banc, const std::string& adresse, const std::string& code) {
+    Requete requete;
+    requete.adresse_client = adresse;
+    requete.corps = json{{"code", code}}.dump();
+    return repondreRejoindre(*banc.etat().etat, requete).statut;
+}
+
+std::string adresse(int reseau, int n) { return "10." + std::to_string(reseau) + "." + std::to_string(n / 250) + "." + std::to_string(n % 250); }
+
+}  // namespace
+
+TEST(Securite, InondationDeNomsInventesNeVideAucunCompteur) {
+    Banc banc;
+    Horloge horloge;
+    horloge.brancher(banc);
+    // Neuf minutes d'attaque (le tout tient dans une fenêtre de 10 minutes) : 60 adresses, 540 essais sur « gest »,
+    // et entre deux essais 20 noms inventés venus d'autant d'adresses neuves (10 800 noms : bien plus que ce
+    // que les tables gardent).
+    std::map<std::string, int> evalues_par_adresse;
+    int evalues = 0;
+    int invente = 0;
+    for (int essai = 0; essai < 540; ++essai) {
+        for (int k = 0; k < 20; ++k, ++invente) {
+            loginDepuis(banc, adresse(3, invente), "invente-" + std::to_string(invente), "x");
+        }
+        const std::string source = adresse(2, essai % 60);
+        const int statut = loginDepuis(banc, source, "gest", "faux-" + std::to_string(essai), "mdp3");
+        ASSERT_TRUE(statut == 401 || statut == 429) << statut;
+        if (statut == 401) {
+            ++evalues;
+            ++evalues_par_adresse[source];
+        }
+        horloge.ms += 1000;
+    }
+    for (const auto& [source, n] : evalues_par_adresse) EXPECT_LE(n, 5) << source;
+    EXPECT_EQ(evalues, 50);
+    EXPECT_EQ(banc.etat()->sessions.size(), 0u);
+    EXPECT_LE(banc.etat()->limiteur.entreesComptes(), NB_CASES_NOMS_INCONNUS + 1);
+    EXPECT_LE(banc.etat()->limiteur.entreesAdresses(), NB_MAX_ENTREES);
+
+    // Le compte attend pour tout le monde, même le bon PIN d'une adresse neuve ; le propriétaire le voit et lève l'attente.
+    EXPECT_EQ(loginDepuis(banc, "192.168.1.50", "gest", "pin3", "mdp3"), 429);
+    json statut = banc.commande(etatServeurWifi(banc.objets));
+    ASSERT_EQ(statut["essais_refuses"].size(), 1u) << statut;
+    EXPECT_EQ(statut["essais_refuses"][0]["identifiant"], "gest");
+    EXPECT_GT(statut["essais_refuses"][0]["attente_ms"].get<std::uint64_t>(), 0u);
+    statut = banc.commande(leverBlocageWifi(banc.objets, "Gest"));
+    EXPECT_EQ(statut["essais_refuses"], json::array());
+    EXPECT_EQ(loginDepuis(banc, "192.168.1.50", "gest", "pin3", "mdp3"), 200);
+    // Les adresses de l'attaque gardent leur propre compte : l'une d'elles (un essai faux déjà) n'en a plus que 4.
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(loginDepuis(banc, adresse(2, 0), "gest", "faux", "mdp3"), 401);
+    EXPECT_EQ(loginDepuis(banc, adresse(2, 0), "gest", "pin3", "mdp3"), 429);
+}
+
+TEST(Securite, EchecsDAutresAdressesNeBloquentPasLaBonne) {
+    Banc banc;
+    Horloge horloge;
+    horloge.brancher(banc);
+    // Cinq adresses, cinq essais faux chacune : le compte n'attend pas pour les autres.
+    for (int a = 0; a < 5; ++a) {
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(loginDepuis(banc, adresse(4, a), "gest", "faux", "mdp3"), 401);
+        EXPECT_EQ(loginDepuis(banc, adresse(4, a), "gest", "pin3", "mdp3"), 429);
+    }
+    EXPECT_EQ(loginDepuis(banc, "192.168.1.77", "gest", "pin3", "mdp3"), 200);
+    EXPECT_EQ(banc.commande(etatServeurWifi(banc.objets))["essais_refuses"], json::array());
 }
 
 TEST(Securite, CodesInvitationRalentis) {
@@ -155,7 +231,7 @@ TEST(Securite, CodesInvitationRalentis) {
     Horloge horloge;
     horloge.brancher(banc);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(rejoindre(banc, std::to_string(100000 + i)).statut, 404);
-    // Le bon code n'est pas évalué : ni nom, ni rôle, ni sel.
+    // Le bon code n'est pas évalué depuis cette adresse : ni nom, ni rôle, ni sel.
     attendreRefus(rejoindre(banc, "INV1"), 429, message429(1));
     EXPECT_EQ(banc.etat()->invitations[0]["statut"], "active");
     horloge.ms += MINUTE_MS;
@@ -166,38 +242,117 @@ TEST(Securite, CodesInvitationRalentis) {
     EXPECT_EQ(rejoindre(banc, "INV1").json()["identifiant"], "nouveau");
 }
 
-TEST(Limiteur, CodesFauxPlafonnesPourTousLesClients) {
-    LimiteurEssais limiteur;
-    std::uint64_t t = 1'000'000;
-    limiteur.horloge = [&t] { return t; };
-    // 100 téléphones, un code faux chacun : le 101e essai, d'une adresse neuve, attend.
-    for (int i = 0; i < 100; ++i) {
-        ASSERT_FALSE(limiteur.attenteCode("10.0.0." + std::to_string(i)).has_value()) << i;
-        limiteur.echecCode("10.0.0." + std::to_string(i));
-    }
-    EXPECT_EQ(limiteur.attenteCode("10.0.1.1"), MINUTE_MS);
-    t += MINUTE_MS / 2;
-    EXPECT_EQ(limiteur.attenteCode("10.0.1.1"), MINUTE_MS / 2);
-    t += MINUTE_MS / 2;
-    EXPECT_FALSE(limiteur.attenteCode("10.0.1.1").has_value());
+TEST(Securite, CodesFauxDAutresAdressesNeRetiennentPasLeBonCode) {
+    Banc banc;
+    Horloge horloge;
+    horloge.brancher(banc);
+    // 108 codes faux en une minute depuis 12 adresses (chacune sous son propre seuil)...
+    for (int i = 0; i < 108; ++i) EXPECT_EQ(rejoindreDepuis(banc, adresse(5, i % 12), std::to_string(200000 + i)), 404) << i;
+    // ... au-delà de la pluie tolérée (le centième), chaque code faux fait attendre son adresse aussitôt : à la
+    // tournée suivante, seules les 3 adresses qui n'ont rien donné depuis sont évaluées ; ensuite, aucune.
+    int evalues = 0;
+    for (int a = 0; a < 12; ++a) evalues += rejoindreDepuis(banc, adresse(5, a), std::to_string(300000 + a)) == 404;
+    EXPECT_EQ(evalues, 3);
+    for (int a = 0; a < 12; ++a) EXPECT_EQ(rejoindreDepuis(banc, adresse(5, a), "INV1"), 429) << a;
+    EXPECT_EQ(banc.etat()->invitations[0]["statut"], "active");
+    // ... mais le bon code d'un appareil neuf passe.
+    EXPECT_EQ(rejoindreDepuis(banc, "192.168.1.90", "INV1"), 200);
 }
 
 TEST(Limiteur, MemoireBorneeSansLibererUnBlocage) {
     LimiteurEssais limiteur;
     std::uint64_t t = 1'000'000;
     limiteur.horloge = [&t] { return t; };
-    for (int i = 0; i < 5; ++i) limiteur.echecConnexion("10.0.0.1", "cible");
-    ASSERT_TRUE(limiteur.attenteConnexion("10.0.0.2", "cible").has_value());
-    // Inondation de noms et d'adresses inventés : les tables restent bornées, le compte visé reste bloqué.
+    for (int i = 0; i < 5; ++i) limiteur.echecConnexion("10.0.0.1", "cible", true);
+    ASSERT_TRUE(limiteur.attenteConnexion("10.0.0.1", "cible", true).has_value());
+    // Inondation de noms et d'adresses inventés : les tables restent bornées, l'adresse visée reste bloquée.
     for (std::size_t i = 0; i < NB_MAX_ENTREES + 64; ++i) {
         t += 1;
-        limiteur.echecConnexion("a" + std::to_string(i), "n" + std::to_string(i));
+        limiteur.echecConnexion("a" + std::to_string(i), "n" + std::to_string(i), false);
         limiteur.echecCode("c" + std::to_string(i));
     }
-    EXPECT_LE(limiteur.entreesComptes(), NB_MAX_ENTREES);
+    EXPECT_LE(limiteur.entreesComptes(), NB_CASES_NOMS_INCONNUS + 1);
     EXPECT_LE(limiteur.entreesAdresses(), NB_MAX_ENTREES);
+    EXPECT_LE(limiteur.entreesPaires(), NB_MAX_ENTREES);
     EXPECT_LE(limiteur.entreesCodes(), NB_MAX_ENTREES);
-    EXPECT_TRUE(limiteur.attenteConnexion("10.0.0.3", "cible").has_value());
+    EXPECT_TRUE(limiteur.attenteConnexion("10.0.0.1", "cible", true).has_value());
+    EXPECT_FALSE(limiteur.attenteConnexion("10.0.0.3", "cible", true).has_value());
+}
+
+TEST(Securite, RolesParListe) {
+    // Un rôle écrit autrement que les quatre connus n'ouvre ni lecture ni écriture.
+    for (const json& role : {json("Lecteur"), json("admin"), json(""), json("proprietaire "), json(3), json(nullptr)}) {
+        SCOPED_TRACE(role.dump());
+        json instantane = instantaneDeBase();
+        instantane["comptes"][2]["role"] = role;  // gest
+        Banc banc(instantane);
+        attendreRefus(login(banc, "gest", "pin3", "mdp3"), 401, REFUS);
+    }
+    // Rôle changé après la connexion : la session ne lit plus rien, n'écrit plus rien.
+    Banc banc;
+    const std::string jeton = banc.connecter("gest", "pin3", "mdp3");
+    ASSERT_EQ(banc.get("/api/wifi/snapshot", jeton).statut, 200);
+    json instantane = instantaneDeBase();
+    instantane["comptes"][2]["role"] = "Gestionnaire";
+    ASSERT_EQ(banc.commande(majSnapshotWifi(banc.objets, instantane.dump()))["ok"], true);
+    EXPECT_EQ(banc.get("/api/wifi/snapshot", jeton).statut, 401);
+    EXPECT_EQ(banc.post("/api/wifi/mutate", {{"op_uuid", "o"}, {"type", "delete"}, {"table", "t"}, {"id", "r1"}}, jeton).statut, 401);
+    EXPECT_EQ(banc.etat()->tables["t"].size(), 1u);
+}
+
+TEST(Securite, DixSessionsParCompteEtFichierEcritAuPlusUneFoisParSeconde) {
+    std::vector<std::string> jetons;
+    std::size_t ecritures = 0;
+    const auto debut = std::chrono::steady_clock::now();
+    {
+        Banc banc;
+        for (int i = 0; i < 1500; ++i) {
+            Requete requete;
+            requete.adresse_client = "192.168.1.20";
+            requete.corps = json{{"identifiant", "gest"}, {"pin_hash_hex", "pin3"}, {"mot_de_passe_hash_hex", "mdp3"}}.dump();
+            const Reponse r = repondreConnexion(*banc.etat().etat, requete);
+            ASSERT_EQ(r.statut, 200);
+            jetons.push_back(json::parse(r.corpsEntier())["token"]);
+        }
+        EXPECT_EQ(banc.commande(etatServeurWifi(banc.objets))["sessions"].size(), SESSIONS_MAX_PAR_COMPTE);
+        EXPECT_LE(banc.etat()->sessions.size(), 2 * SESSIONS_MAX_PAR_COMPTE);
+        attendreRefus(banc.get("/api/wifi/snapshot", jetons[1500 - SESSIONS_MAX_PAR_COMPTE - 1]), 401,
+                      "Session fermée : ce compte a ouvert plus de 10 sessions. Reconnectez-vous.");
+        EXPECT_EQ(banc.get("/api/wifi/snapshot", jetons.back()).statut, 200);
+        EXPECT_EQ(banc.get("/api/wifi/snapshot", jetons[1500 - SESSIONS_MAX_PAR_COMPTE]).statut, 200);
+        ecritures = banc.etat()->ecriture->ecritures();
+        const auto secondes = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - debut).count();
+        EXPECT_LE(ecritures, static_cast<std::size_t>(secondes) + 2) << secondes << " s";
+        // Fin du processus : l'écriture qui attendait est faite avant la sortie.
+        banc.etat()->ecriture.reset();
+        EtatWifi relu;
+        relu.identifiant_paquet = "com.kaloma.ptme";
+        ASSERT_TRUE(chargerEtatWifi(relu));
+        ASSERT_EQ(relu.sessions.size(), SESSIONS_MAX_PAR_COMPTE);
+        EXPECT_EQ(relu.sessions.back()["token"], jetons.back());
+    }
+}
+
+TEST(Securite, PremierAccesRefuseUnSelOuDesEmpreintesQuiNenSontPas) {
+    Banc banc;
+    const std::string sel(32, 'a'), pin(64, 'b'), mdp(64, 'c');
+    const struct {
+        std::string sel, pin, mdp;
+    } cas[] = {
+        {"x", pin, mdp}, {sel, "x", mdp}, {sel, pin, "x"}, {sel + "a", pin, mdp}, {sel, pin.substr(1), mdp},
+        {std::string(32, 'A'), pin, mdp}, {sel, std::string(64, 'g'), mdp}, {sel, pin, std::string(63, 'c') + " "},
+    };
+    for (const auto& c : cas) {
+        const auto r = banc.post("/api/wifi/login", {{"identifiant", "nouveau"}, {"pin_hash_hex", "pin5"}, {"mot_de_passe_hash_hex", "mdp5"},
+                                                     {"nouveau_sel_hex", c.sel}, {"nouveau_pin_hash_hex", c.pin}, {"nouveau_mdp_hash_hex", c.mdp}});
+        EXPECT_EQ(r.statut, 400) << c.sel << " " << c.pin << " " << c.mdp;
+    }
+    EXPECT_EQ(banc.etat()->comptes[4]["sel_hex"], "sel-c5");
+    EXPECT_TRUE(banc.etat()->sessions.empty());
+    const auto r = banc.post("/api/wifi/login", {{"identifiant", "nouveau"}, {"pin_hash_hex", "pin5"}, {"mot_de_passe_hash_hex", "mdp5"},
+                                                 {"nouveau_sel_hex", sel}, {"nouveau_pin_hash_hex", pin}, {"nouveau_mdp_hash_hex", mdp}});
+    EXPECT_EQ(r.statut, 200) << r.corps;
+    EXPECT_EQ(banc.etat()->comptes[4]["sel_hex"], sel);
 }
 
 TEST(Securite, FichesBorneesPourQueLePosteResteEnvoyable) {
@@ -255,13 +410,18 @@ TEST(Securite, DeconnecterTousLesAppareils) {
 }
 
 TEST(Securite, FichierEtatLisibleParLeSeulUtilisateur) {
-    const mode_t avant = ::umask(022);
+    // Même avec un masque qui ouvrirait tout : fichier 0600, dossiers créés 0700.
+    const mode_t avant = ::umask(0);
     Banc banc;
     banc.connecter("poste.deux", "pin1", "mdp1");
     ::umask(avant);
     struct stat infos {};
     ASSERT_EQ(::stat(banc.fichierEtat().c_str(), &infos), 0);
     EXPECT_EQ(infos.st_mode & 0777, 0600u);
+    for (auto dossier = banc.fichierEtat().parent_path(); dossier != banc.donnees.chemin; dossier = dossier.parent_path()) {
+        ASSERT_EQ(::stat(dossier.c_str(), &infos), 0);
+        EXPECT_EQ(infos.st_mode & 0777, 0700u) << dossier;
+    }
 }
 
 TEST(Securite, DemarrageIllisibleSignale) {

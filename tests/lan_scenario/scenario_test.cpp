@@ -8,6 +8,11 @@
 
 using namespace kaloma::tests;
 using nlohmann::json;
+
+// Sel et empreintes du premier accès, en hexadécimal comme le client les produit.
+const std::string SEL_PERSO(32, '5');
+const std::string PIN_PERSO(64, 'b');
+const std::string MDP_PERSO(64, 'c');
 namespace fs = std::filesystem;
 
 namespace {
@@ -57,8 +62,8 @@ TEST(Scenario, CheminDUnChangementDeCollaborateur) {
         EXPECT_EQ(requeter(port, "GET", "/api/wifi/salt?identifiant=awa.sf").json()["sel_hex"], "sel-initial");
         const auto login = requeter(port, "POST", "/api/wifi/login",
                                     json{{"identifiant", "awa.sf"}, {"pin_hash_hex", "pin-initial"}, {"mot_de_passe_hash_hex", "mdp-initial"},
-                                         {"code_invite", "K7P2Q9"}, {"nouveau_sel_hex", "sel-perso"}, {"nouveau_pin_hash_hex", "pin-perso"},
-                                         {"nouveau_mdp_hash_hex", "mdp-perso"}, {"device_label", "Téléphone salle 2"}}
+                                         {"code_invite", "K7P2Q9"}, {"nouveau_sel_hex", SEL_PERSO}, {"nouveau_pin_hash_hex", PIN_PERSO},
+                                         {"nouveau_mdp_hash_hex", MDP_PERSO}, {"device_label", "Téléphone salle 2"}}
                                         .dump());
         ASSERT_EQ(login.statut, 200) << login.corps;
         const std::string jeton = login.json()["token"];
@@ -83,7 +88,7 @@ TEST(Scenario, CheminDUnChangementDeCollaborateur) {
         ASSERT_EQ(tirage["mutations"].size(), 1u);
         EXPECT_EQ(tirage["mutations"][0]["record"]["nom"], "Fatou K.");
         EXPECT_EQ(tirage["mutations"][0]["utilisateur"], "Awa.SF");
-        EXPECT_EQ(tirage["comptes_maj"][1]["pin_hash_hex"], "pin-perso");
+        EXPECT_EQ(tirage["comptes_maj"][1]["pin_hash_hex"], PIN_PERSO);
         EXPECT_EQ(tirage["invitations_maj"][0]["statut"], "consommee");
         EXPECT_EQ(tirage["sessions"].size(), 1u);
 
@@ -106,7 +111,7 @@ TEST(Scenario, CheminDUnChangementDeCollaborateur) {
         EXPECT_EQ(requeter(port, "GET", "/api/wifi/snapshot", {}, jeton).json()["erreur"], "Session révoquée par le Propriétaire.");
         const auto relogin = [&] {
             return requeter(port, "POST", "/api/wifi/login",
-                            json{{"identifiant", "awa.sf"}, {"pin_hash_hex", "pin-perso"}, {"mot_de_passe_hash_hex", "mdp-perso"}}.dump())
+                            json{{"identifiant", "awa.sf"}, {"pin_hash_hex", PIN_PERSO}, {"mot_de_passe_hash_hex", MDP_PERSO}}.dump())
                 .json()["token"]
                 .get<std::string>();
         };
@@ -122,12 +127,14 @@ TEST(Scenario, CheminDUnChangementDeCollaborateur) {
     // Fichier d'état : sessions et identifiants appliqués survivent au redémarrage du binaire.
     const fs::path fichier = donnees.chemin / "KALOMA" / "com.kaloma.ptme" / "wifi_state.json";
     ASSERT_TRUE(fs::exists(fichier));
+    // Seule la session vivante est écrite ; la dernière connexion, juste avant l'arrêt, n'est pas perdue.
     const json sauve = json::parse(std::ifstream(fichier));
-    EXPECT_EQ(sauve["sessions"].size(), 3u);
+    ASSERT_EQ(sauve["sessions"].size(), 1u);
+    EXPECT_EQ(sauve["sessions"][0]["token"], jeton_garde);
     ProcessusHote hote(donnees.chemin.string());
     const json statut = resultat(hote.commande("demarrer_serveur_wifi", {{"port", port}, {"snapshotJson", instantane(TABLES, COMPTE_INITIAL, "consommee").dump()}}));
     EXPECT_EQ(statut["revision"], sauve["revision"]);
-    ASSERT_EQ(statut["sessions"].size(), 1u);  // révoquées écartées au chargement
+    ASSERT_EQ(statut["sessions"].size(), 1u);
     EXPECT_EQ(statut["sessions"][0]["token"], jeton_garde);
     const std::uint16_t port2 = statut["port"];
     EXPECT_EQ(requeter(port2, "GET", "/api/wifi/snapshot", {}, jeton_garde).statut, 200);

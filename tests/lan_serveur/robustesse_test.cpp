@@ -42,7 +42,7 @@ TEST(Robustesse, RequetesCasseesFermeesSansReponse) {
 
 TEST(Robustesse, CorpsSelonContentLength) {
     ServeurDeTest s;
-    const std::string tete = "POST /api/wifi/login HTTP/1.1\r\n";
+    const std::string tete = "POST /api/wifi/login HTTP/1.1\r\nHost: 127.0.0.1\r\n";
     // Corps plus court qu'annoncé : traité tel qu'il est arrivé.
     EXPECT_EQ(corpsRecuParApi(s.port, tete + "Content-Length: 10\r\n\r\nabcd", true), "abcd");
     // Octets au-delà de la longueur : ignorés.
@@ -61,7 +61,7 @@ TEST(Robustesse, CorpsSelonContentLength) {
 TEST(Robustesse, OctetsInvalidesDansLeCheminEtLesEntetes) {
     ServeurDeTest s;
     for (const std::string cible : {"/%FF%FE", "/\xff\xfe", "/%", "/%%%", "/a%00b", "/%C3%28.js", "/\xc3\x28"}) {
-        const auto r = analyserReponse(echanger(s.port, "GET " + cible + " HTTP/1.1\r\nX-\xff: \xfe\r\n\r\n").value_or(""));
+        const auto r = analyserReponse(echanger(s.port, "GET " + cible + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-\xff: \xfe\r\n\r\n").value_or(""));
         EXPECT_EQ(r.statut, 200) << cible;
     }
 }

@@ -1,6 +1,8 @@
 // Routage et service des fichiers, sur un vrai serveur à l'écoute.
 #include "client_http.h"
+#include "hote_requete.h"
 #include "routage.h"
+#include "systeme.h"
 #include "serveur_de_test.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +84,7 @@ TEST(Routage, GrosFichierIntactQuelQueSoitLeLecteur) {
     // Petit tampon de réception : le serveur trouve la socket pleine et doit reprendre au bon octet.
     const int lent = connecterBrut(s.port, 4096);
     ASSERT_GE(lent, 0);
-    const std::string requete = "GET /assets/gros.js HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::string requete = "GET /assets/gros.js HTTP/1.1\r\nHost: 192.168.1.20:47820\r\n\r\n";
     ASSERT_EQ(envoyerBrut(lent, requete), static_cast<long>(requete.size()));
     std::string brute;
     std::array<char, 2048> tampon{};
@@ -100,4 +102,68 @@ TEST(Routage, GrosFichierIntactQuelQueSoitLeLecteur) {
         lectures.push_back(std::async(std::launch::async, [&s] { return requeter(s.port, "GET", "/assets/gros.js").corps; }));
     }
     for (auto& l : lectures) EXPECT_EQ(l.get(), grosScript());
+}
+
+TEST(Routage, NomsDHoteAcceptes) {
+    const auto noms = nomsDuPoste("Poste-Maternite");
+    EXPECT_EQ(noms, (std::vector<std::string>{"poste-maternite", "poste-maternite.local"}));
+    for (const std::string hote : {"127.0.0.1", "127.0.0.1:47820", "192.168.1.20:47820", "[::1]:47820", "[fe80::1]", "localhost",
+                                   "localhost:47820", "LOCALHOST", "poste-maternite", "Poste-Maternite.local:47820", "poste-maternite.local."}) {
+        EXPECT_TRUE(hoteAccepte(hote, noms)) << hote;
+    }
+    for (const std::string hote : {"", "attaquant.example", "attaquant.example:47820", "127.0.0.1.nip.io", "localhost.attaquant.example",
+                                   "poste-maternite.attaquant.example", "1.2.3", "1.2.3.4.5", "256.1.1.1", "127.0.0.1:80x", "127.0.0.1:",
+                                   "[::1", "[zz::1]", "poste-maternite.local.example", "a.local"}) {
+        EXPECT_FALSE(hoteAccepte(hote, noms)) << hote;
+    }
+    EXPECT_TRUE(nomsDuPoste("").empty());
+    EXPECT_TRUE(origineConforme("http://192.168.1.20:47820", "192.168.1.20:47820"));
+    EXPECT_TRUE(origineConforme("http://Poste.local:47820", "poste.local:47820"));
+    for (const std::string origine : {"null", "https://192.168.1.20:47820", "http://192.168.1.20", "http://attaquant.example:47820"}) {
+        EXPECT_FALSE(origineConforme(origine, "192.168.1.20:47820")) << origine;
+    }
+}
+
+TEST(Routage, UnNomEtrangerNObtientRienDAucuneRoute) {
+    ServeurDeTest s;
+    const std::string nom = nomDuPoste();
+    const struct {
+        std::string entetes;
+        int statut;  // 0 : servi normalement
+    } cas[] = {
+        {"Host: attaquant.example\r\n", 421},
+        {"Host: attaquant.example:" + std::to_string(s.port) + "\r\n", 421},
+        {"", 421},  // sans Host
+        {"Host: 127.0.0.1\r\nHost: attaquant.example\r\n", 421},
+        {"Host: 127.0.0.1:" + std::to_string(s.port) + "\r\nOrigin: http://attaquant.example\r\n", 403},
+        {"Host: 127.0.0.1:" + std::to_string(s.port) + "\r\nOrigin: null\r\n", 403},
+        {"Host: 127.0.0.1:" + std::to_string(s.port) + "\r\n", 0},
+        {"Host: 127.0.0.1:" + std::to_string(s.port) + "\r\nOrigin: http://127.0.0.1:" + std::to_string(s.port) + "\r\n", 0},
+        {"Host: localhost:" + std::to_string(s.port) + "\r\n", 0},
+        {"Host: " + nom + ".local:" + std::to_string(s.port) + "\r\n", nom.empty() ? 421 : 0},
+    };
+    const std::pair<std::string, std::string> routes[] = {
+        {"GET", "/"}, {"GET", "/rejoindre-equipe?invite=ABC123"}, {"GET", "/assets/app.js"}, {"GET", "/api/wifi/info"},
+        {"GET", "/api/wifi/salt?identifiant=a"}, {"POST", "/api/wifi/rejoindre"}, {"POST", "/api/wifi/login"},
+        {"GET", "/api/wifi/snapshot"}, {"POST", "/api/wifi/mutate"}, {"POST", "/api/wifi/logout"}, {"OPTIONS", "/api/wifi/login"},
+        {"HEAD", "/"},
+    };
+    for (const auto& c : cas) {
+        for (const auto& [methode, cible] : routes) {
+            const std::string corps = methode == "POST" ? "{\"code\":\"ABC123\"}" : "";
+            const auto r = analyserReponse(echanger(s.port, methode + " " + cible + " HTTP/1.1\r\n" + c.entetes + "Content-Length: " +
+                                                                std::to_string(corps.size()) + "\r\n\r\n" + corps)
+                                               .value_or(""));
+            SCOPED_TRACE(c.entetes + methode + " " + cible);
+            if (c.statut != 0) {
+                EXPECT_EQ(r.statut, c.statut);
+                // Rien de l'application : ni page, ni fichier, ni réponse d'API.
+                EXPECT_EQ(r.corps.find("route"), std::string::npos);
+                EXPECT_EQ(r.corps.find("<html"), std::string::npos);
+                EXPECT_EQ(r.corps.find("console.log"), std::string::npos);
+            } else {
+                EXPECT_TRUE(r.statut == 200 || r.statut == 204) << r.statut;
+            }
+        }
+    }
 }

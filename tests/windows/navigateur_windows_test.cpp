@@ -133,7 +133,7 @@ struct Signal {
 
 TEST_F(Navigateur, LeNavigateurRecoitSesArgumentsIntactsEtSaFinEstVue) {
     const std::vector<std::string> arguments = {
-        "--app=http://127.0.0.1:47800/#jeton=" + std::string(64, 'a'),
+        "--app=http://127.0.0.1:47800/#ticket=" + std::string(64, 'a'),
         "--user-data-dir=C:\\users\\Élodie\\AppData\\Local\\KALOMA\\com.kaloma.ptme\\profil-fenetre",
         "avec espace",
         "guillemet \"dedans\"",
@@ -160,7 +160,7 @@ TEST_F(Navigateur, SansFenetreRamenerRelanceLaCommandeEtTerminerArreteToutLeJob)
     const DWORD premier = pidNote();
     // Le témoin n'a pas de fenêtre : la même commande est relancée (un Edge la remettrait à sa fenêtre).
     fs::remove(dossier_ / "pid.txt");
-    EXPECT_TRUE(processus.ramenerFenetre());
+    EXPECT_TRUE(processus.ramenerFenetre({}));
     const DWORD second = pidNote();
     EXPECT_NE(second, premier);
     EXPECT_EQ(lire(dossier_ / "lancements.txt"), "lancement\nlancement\n");

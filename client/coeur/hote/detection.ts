@@ -33,6 +33,15 @@ export function fonctionHote(): FonctionHote | null {
   return typeof f === 'function' ? (f as FonctionHote) : null;
 }
 
+/** Marque posée par la fenêtre navigateur quand la page n'a pas de jeton (second onglet, favori, ticket déjà servi). */
+export const NOM_FENETRE_SANS_JETON = '__KALOMA_FENETRE_SANS_JETON__';
+export const MESSAGE_FENETRE_SANS_JETON = 'Ouvrez KALOMA PTME depuis son raccourci.';
+
+/** Vrai si la page vient de la fenêtre de bureau sans avoir reçu son jeton : elle ne doit rien montrer d'autre. */
+export function fenetreSansJeton(): boolean {
+  return globalPage()[NOM_FENETRE_SANS_JETON] === true;
+}
+
 export function pontMobile(): PontMobile | null {
   const p = globalPage()[NOM_PONT_MOBILE];
   return p !== null && typeof p === 'object' ? (p as PontMobile) : null;

@@ -12,6 +12,22 @@ export interface EtatServeurLan {
   revision: number;
   /** Données ou fichier d'état illisibles au démarrage : à montrer, jamais à taire. */
   alerte?: string;
+  /** Comptes que trop d'essais faux retiennent pour tous les appareils ; le propriétaire peut lever l'attente. */
+  essais_refuses?: EssaiRefuse[];
+}
+
+export interface EssaiRefuse {
+  identifiant: string;
+  attente_ms: number;
+}
+
+/** Liste des comptes retenus telle que l'hôte la donne ; `undefined` si absente ou illisible. */
+export function lireEssaisRefuses(v: unknown): EssaiRefuse[] | undefined {
+  if (!Array.isArray(v)) return undefined;
+  return v
+    .filter((e): e is Record<string, unknown> => e !== null && typeof e === 'object')
+    .filter((e) => typeof e.identifiant === 'string')
+    .map((e) => ({ identifiant: e.identifiant as string, attente_ms: typeof e.attente_ms === 'number' ? e.attente_ms : 0 }));
 }
 
 export const ETAT_SERVEUR_INACTIF: EtatServeurLan = Object.freeze({ actif: false, ip: '127.0.0.1', port: PORT_WIFI, url_base: '', sessions: [], revision: 0 }) as EtatServeurLan;
@@ -38,6 +54,7 @@ export function normaliserEtatServeur(brut: unknown): EtatServeurLan {
     sessions: Array.isArray(o.sessions) ? o.sessions : [],
     revision: typeof o.revision === 'number' ? o.revision : 0,
     ...(typeof o.alerte === 'string' && o.alerte ? { alerte: o.alerte } : {}),
+    essais_refuses: lireEssaisRefuses(o.essais_refuses) ?? [],
   };
 }
 
@@ -102,6 +119,14 @@ export async function revoquerTousAppareilsLan(): Promise<ResultatLan<number>> {
   if (!r.ok) return { ok: false, message: r.erreur };
   const o = (r.brut ?? {}) as Record<string, unknown>;
   return { ok: true, message: '', valeur: typeof o.revoquees === 'number' ? o.revoquees : 0 };
+}
+
+/** Le propriétaire lève l'attente d'un compte retenu par trop d'essais faux ; rend le nouvel état du serveur. */
+export async function leverBlocageLan(identifiant: string): Promise<ResultatLan<EtatServeurLan>> {
+  const r = await appeler('lever_blocage_wifi', 'wifiServerStatus', { identifiant });
+  if (r === null) return { ok: false, message: 'Serveur Wi-Fi local indisponible dans ce navigateur.' };
+  if (!r.ok) return { ok: false, message: r.erreur };
+  return { ok: true, message: '', valeur: normaliserEtatServeur(r.brut) };
 }
 
 function etatInactif(): EtatServeurLan {

@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { libelleRole } from '../../coeur/droits/roles';
 import type { EtatPartage, SessionAffichee } from '../../coeur/socle/etatPartage';
 import { EncartPareFeu } from './EncartPareFeu';
-import { basculerPartage, deconnecterTousAppareils, revoquerAppareil } from './panneau';
+import { basculerPartage, deconnecterTousAppareils, leverEssaisRefuses, revoquerAppareil } from './panneau';
 
 export interface ProprietesPanneauPartage {
   partage: EtatPartage;
@@ -44,6 +44,13 @@ export function PanneauPartage({ partage, utilisateur, estProprietaire = false, 
     partage.definirEtatServeur((avant) => ({ ...avant, sessions: avant.sessions.filter((s) => (s as SessionAffichee).token !== session.token) }));
     surMessage(message);
   };
+
+  const lever = async (identifiant: string) => {
+    const r = await leverEssaisRefuses(identifiant);
+    if (r.etat) partage.definirEtatServeur((avant) => ({ ...avant, essais_refuses: r.etat?.essais_refuses ?? [] }));
+    surMessage(r.message);
+  };
+  const essaisRefuses = etat.essais_refuses ?? [];
 
   const deconnecterTous = async () => {
     setOccupe(true);
@@ -96,6 +103,21 @@ export function PanneauPartage({ partage, utilisateur, estProprietaire = false, 
               Déconnecter tous les appareils
             </button>
           )}
+        </div>
+      )}
+      {etat.actif && estProprietaire && essaisRefuses.length > 0 && (
+        <div className="kaloma-equipe-appareils" role="region" aria-label="Essais refusés">
+          {essaisRefuses.map((e) => (
+            <div key={e.identifiant} className="kaloma-alert-info">
+              <span>
+                <strong>{`Essais refusés pour ${e.identifiant}`}</strong>
+                <span className="kaloma-muted">{` — trop de codes faux venus d'autres appareils ; nouvel essai possible dans ${Math.max(1, Math.ceil(e.attente_ms / 60000))} min.`}</span>
+              </span>
+              <button type="button" className="kaloma-btn" onClick={() => void lever(e.identifiant)}>
+                {`Lever l'attente de ${e.identifiant}`}
+              </button>
+            </div>
+          ))}
         </div>
       )}
       {etat.actif && (

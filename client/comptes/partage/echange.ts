@@ -6,7 +6,7 @@ import { META_INVITATIONS } from '../../coeur/stockage/clesStockage';
 import { enregistrerFiche, supprimerFiches } from '../../coeur/stockage/fiches';
 import { commeCompte, type Compte } from '../../coeur/droits/compte';
 import type { BilanPoussee, Invitation, SessionAffichee } from '../../coeur/socle/etatPartage';
-import type { ResultatLan } from '../../coeur/hote/serveurLan';
+import { lireEssaisRefuses, type EssaiRefuse, type ResultatLan } from '../../coeur/hote/serveurLan';
 import { rendreLaMain } from '../synchronisation/encodage';
 
 export const INTERVALLE_ECHANGE_MS = 2000;
@@ -28,7 +28,7 @@ export interface PortsEchange {
   surComptes?(): void;
   surInvitations?(liste: Invitation[]): void;
   surFichesAppliquees?(nombre: number): void;
-  surEtat?(sessions: SessionAffichee[] | undefined, revision: number | undefined): void;
+  surEtat?(sessions: SessionAffichee[] | undefined, revision: number | undefined, essaisRefuses?: EssaiRefuse[]): void;
 }
 
 export interface BilanCycle {
@@ -114,7 +114,10 @@ export function creerEchange(ports: PortsEchange) {
         ports.surInvitations?.(liste);
       }
       if (appliquees > 0) ports.surFichesAppliquees?.(appliquees);
-      ports.surEtat?.(sessionsLues(resultat.sessions), typeof resultat.revision === 'number' ? resultat.revision : undefined);
+      const essais = lireEssaisRefuses(resultat.essais_refuses);
+      const revision = typeof resultat.revision === 'number' ? resultat.revision : undefined;
+      if (essais) ports.surEtat?.(sessionsLues(resultat.sessions), revision, essais);
+      else ports.surEtat?.(sessionsLues(resultat.sessions), revision);
       await pousserSiChange();
       return { fait: true, appliquees };
     } catch {

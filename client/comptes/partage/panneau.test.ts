@@ -4,7 +4,7 @@ import { NOM_FONCTION_HOTE } from '../../coeur/hote/detection';
 import { ETAT_SERVEUR_INACTIF } from '../../coeur/hote/serveurLan';
 import { baseNeuve, journalOrdonne } from '../../coeur/stockage/outilsTest';
 import { creerInvitation } from '../equipe/invitations';
-import { basculerPartage, deconnecterTousAppareils, MESSAGE_NATIF_SEULEMENT, revoquerAppareil } from './panneau';
+import { basculerPartage, deconnecterTousAppareils, leverEssaisRefuses, MESSAGE_NATIF_SEULEMENT, revoquerAppareil } from './panneau';
 
 const hote = globalThis as unknown as Record<string, unknown>;
 const inactif = { ...ETAT_SERVEUR_INACTIF, sessions: [] };
@@ -98,5 +98,24 @@ describe('interrupteur du partage', () => {
       ok: false,
       message: 'Impossible de déconnecter les appareils : disque plein Réessayez ou arrêtez le partage Wi-Fi.',
     });
+  });
+});
+
+describe('essais refusés', () => {
+  test('le propriétaire lève l’attente d’un compte : commande à l’hôte, état relu ; un échec est dit en français', async () => {
+    const appels: [string, Record<string, unknown>][] = [];
+    hote[NOM_FONCTION_HOTE] = async (commande: string, args: Record<string, unknown>) => {
+      appels.push([commande, args]);
+      return JSON.stringify({ ...actif, sessions: [], revision: 3, essais_refuses: [] });
+    };
+    const r = await leverEssaisRefuses('awa.k');
+    expect(appels).toEqual([['lever_blocage_wifi', { identifiant: 'awa.k' }]]);
+    expect(r.etat?.essais_refuses).toEqual([]);
+    expect(r.message).toBe('Attente levée : awa.k peut de nouveau se connecter depuis ses appareils.');
+
+    hote[NOM_FONCTION_HOTE] = async () => {
+      throw new Error('Argument manquant : identifiant');
+    };
+    expect(await leverEssaisRefuses('awa.k')).toEqual({ message: "Impossible de lever l'attente de awa.k : Argument manquant : identifiant" });
   });
 });

@@ -5,6 +5,7 @@ import {
   arreterServeurLan,
   demarrerServeurLan,
   ETAT_SERVEUR_INACTIF,
+  leverBlocageLan,
   revoquerAppareilLan,
   revoquerTousAppareilsLan,
   type EtatServeurLan,
@@ -87,5 +88,16 @@ export async function deconnecterTousAppareils(utilisateur: string): Promise<{ o
     return { ok: true, message: MESSAGE_TOUS_DECONNECTES(nombre) };
   } catch (e) {
     return { ok: false, message: `${PREFIXE_ECHEC_DECONNEXION}${texteErreur(e)} Réessayez ou arrêtez le partage Wi-Fi.` };
+  }
+}
+
+/** Le propriétaire rend la main à un compte retenu par trop d'essais faux venus d'autres appareils. */
+export async function leverEssaisRefuses(identifiant: string): Promise<ResultatBascule> {
+  try {
+    const r = await leverBlocageLan(identifiant);
+    if (!r.ok || !r.valeur) return { message: `Impossible de lever l'attente de ${identifiant} : ${r.message}` };
+    return { etat: r.valeur, message: `Attente levée : ${identifiant} peut de nouveau se connecter depuis ses appareils.` };
+  } catch (e) {
+    return { message: `Impossible de lever l'attente de ${identifiant} : ${texteErreur(e)}` };
   }
 }

@@ -1,4 +1,5 @@
 import { pbkdf2Sync } from 'node:crypto';
+import { hostname } from 'node:os';
 import { type Page } from 'playwright-core';
 import { ouvrirNavigateur, type Session } from '../outils/navigateur';
 import { HoteSansFenetre, portLibre } from '../outils/hote';
@@ -7,8 +8,9 @@ import { tablesModules } from '../../coeur/catalogue/modules';
 
 // Le téléphone d'une mère-mentor : Chromium ouvre la page par un nom d'hôte qui n'est pas la boucle locale
 // (donc pas un contexte sécurisé, comme http://<adresse du poste>:<port>) mais que la résolution renvoie vers 127.0.0.1.
+// Ce nom est celui que le poste annonce sur le réseau (<nom d'hôte>.local) : le serveur refuse tout autre nom.
 
-export const HOTE_EQUIPE = 'equipe.kaloma.test';
+export const HOTE_EQUIPE = `${hostname().toLowerCase()}.local`;
 export const AGENT_ANDROID = 'Mozilla/5.0 (Linux; Android 13; SM-A145F) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36';
 
 export function hacher(secret: string, selHex: string): string {

@@ -1,5 +1,6 @@
 import { pbkdf2Sync, randomBytes, randomUUID } from 'node:crypto';
 import { mkdir } from 'node:fs/promises';
+import { request } from 'node:http';
 import jsQR from 'jsqr';
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import { ouvrirNavigateur, servirDist, type ServeurStatique, type Session } from '../outils/navigateur';
@@ -31,6 +32,23 @@ afterAll(async () => {
   await hote?.fermer();
   await serveur?.fermer();
 });
+
+/** Une connexion envoyée depuis une autre adresse de la boucle locale (un autre appareil du Wi-Fi). */
+function loginDepuis(base: string, adresse: string, corps: unknown): Promise<number> {
+  const texte = JSON.stringify(corps);
+  const url = new URL(`${base}/api/wifi/login`);
+  return new Promise((ok, echec) => {
+    const r = request(
+      { host: url.hostname, port: url.port, path: url.pathname, method: 'POST', localAddress: adresse, headers: { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(texte) } },
+      (reponse) => {
+        reponse.resume();
+        reponse.on('end', () => ok(reponse.statusCode ?? 0));
+      },
+    );
+    r.on('error', echec);
+    r.end(texte);
+  });
+}
 
 async function api(base: string, chemin: string, corps?: unknown, jeton?: string) {
   const r = await fetch(`${base}${chemin}`, {
@@ -164,6 +182,23 @@ test('équipe : collaborateur, invitation (lien, QR, message), partage, connexio
     );
   }
   expect(lu).toMatchObject({ code_patiente: 'DOS-WIFI', version_enregistrement: 1, est_formation: false });
+  await page.getByRole('status').getByRole('button', { name: 'Fermer' }).click();
+
+  // Avec le PIN faux plus haut, cinquante essais faux depuis dix autres appareils : le compte attend pour tous,
+  // le propriétaire le voit et lève l'attente.
+  for (let a = 1; a <= 10; a++) {
+    for (let i = 0; i < (a === 10 ? 4 : 5); i++) {
+      expect(await loginDepuis(base, `127.0.1.${a}`, { identifiant: 'awa.k', pin_hash_hex: hache('000000', nouveauSel), mot_de_passe_hash_hex: 'x' })).toBe(401);
+    }
+  }
+  const bonsSecrets = { identifiant: 'awa.k', pin_hash_hex: hache('246802', nouveauSel), mot_de_passe_hash_hex: hache('lune-2026', nouveauSel) };
+  expect(await loginDepuis(base, '127.0.2.1', bonsSecrets)).toBe(429);
+  const essais = page.getByRole('region', { name: 'Essais refusés' });
+  await essais.getByText('Essais refusés pour awa.k').waitFor({ timeout: 15_000 });
+  if (process.env.KALOMA_CAPTURES) await essais.screenshot({ path: `${process.env.KALOMA_CAPTURES}/equipe-essais-refuses.png` });
+  await essais.getByRole('button', { name: "Lever l'attente de awa.k" }).click();
+  await message.getByText('Attente levée : awa.k peut de nouveau se connecter depuis ses appareils.').waitFor();
+  await essais.waitFor({ state: 'detached' });
   await page.getByRole('status').getByRole('button', { name: 'Fermer' }).click();
 
   // Une seconde session sur un autre appareil, révoquée seule.

@@ -1,6 +1,7 @@
 #include "fichier_entier.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,6 +29,8 @@ std::string ecrireFichierEntier(const std::filesystem::path& chemin, std::string
     const int fd = ::open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                             lecteurs == Lecteurs::ProprietaireSeul ? 0600 : 0644);
     if (fd < 0) return erreurSysteme(errno);
+    // Le masque ne fait que retirer des droits ; fixés ici pour ne jamais dépendre de lui.
+    if (lecteurs == Lecteurs::ProprietaireSeul) (void)::fchmod(fd, 0600);
 
     int code = 0;
     std::size_t ecrits = 0;
@@ -47,5 +50,22 @@ std::string ecrireFichierEntier(const std::filesystem::path& chemin, std::string
     }
     return {};
 }
+
+std::string creerDossiersPrives(const std::filesystem::path& dossier) {
+    std::filesystem::path chemin;
+    for (const auto& partie : dossier) {
+        chemin /= partie;
+        if (::mkdir(chemin.c_str(), 0700) == 0) {
+            (void)::chmod(chemin.c_str(), 0700);
+            continue;
+        }
+        if (errno != EEXIST) return erreurSysteme(errno);
+    }
+    std::error_code e;
+    if (!std::filesystem::is_directory(dossier, e)) return std::make_error_code(std::errc::not_a_directory).message();
+    return {};
+}
+
+void restreindreDossier(const std::filesystem::path& dossier) { (void)::chmod(dossier.c_str(), 0700); }
 
 }  // namespace kaloma

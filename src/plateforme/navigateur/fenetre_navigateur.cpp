@@ -51,10 +51,10 @@ std::filesystem::path dossierProfilFenetre(const std::filesystem::path& donnees_
     return dossierCompteFenetre(donnees_locales, identifiant) / "profil-fenetre";
 }
 
-std::vector<std::string> argumentsNavigateur(std::uint16_t port, const std::string& jeton,
+std::vector<std::string> argumentsNavigateur(std::uint16_t port, const std::string& ticket,
                                              const std::filesystem::path& profil, const ConfigurationApplication& configuration) {
     return {
-        "--app=http://127.0.0.1:" + std::to_string(port) + "/#jeton=" + jeton,
+        "--app=http://127.0.0.1:" + std::to_string(port) + "/#ticket=" + ticket,
         "--user-data-dir=" + profil.string(),
         "--no-first-run",
         "--no-default-browser-check",
@@ -78,20 +78,25 @@ IssueFenetre executerFenetreNavigateur(const ConfigurationApplication& configura
         case InstanceNavigateur::Etat::Erreur: return {IssueFenetre::Etat::Echec, instance.erreur()};
     }
 
+    // La ligne de commande se lit par tout utilisateur du poste : elle ne porte qu'un ticket à usage unique.
+    const std::string ticket = genererJeton();
     const std::string jeton = genererJeton();
     const auto donnees_locales = dossierDonneesLocales().value_or(dossierTemporaire());
     const auto compte = dossierCompteFenetre(donnees_locales, configuration.identifiant);
     const auto profil = dossierProfilFenetre(donnees_locales, configuration.identifiant);
-    std::error_code e;
-    std::filesystem::create_directories(profil, e);
-    if (e) return {IssueFenetre::Etat::Echec, "dossier du profil " + profil.string() + " impossible à créer : " + e.message()};
+    // Le profil garde la base des fiches : ses dossiers sont pour l'utilisateur seul.
+    if (const std::string e = creerDossiersPrives(profil); !e.empty()) {
+        return {IssueFenetre::Etat::Echec, "dossier du profil " + profil.string() + " impossible à créer : " + e};
+    }
 
     // Déclarés avant le serveur : ses fils de calcul s'en servent jusqu'à son arrêt.
     SuiviPages suivi(GRACE_PAGE_FERMEE);
     std::atomic<bool> actif{false};
     ServeurLan serveur(actif);
+    std::shared_ptr<const RouteurPage> routeur;
     const auto ouvrir = [&](std::uint16_t p) {
-        return serveur.ouvrirServeurLocal(p, std::make_shared<const RouteurPage>(registre, p, jeton, suivi));
+        routeur = std::make_shared<const RouteurPage>(registre, p, ticket, jeton, suivi);
+        return serveur.ouvrirServeurLocal(p, routeur);
     };
     std::uint16_t port = 0;
     const char* variable = std::getenv(VARIABLE_PORT_FENETRE);
@@ -131,11 +136,17 @@ IssueFenetre executerFenetreNavigateur(const ConfigurationApplication& configura
     // Un navigateur resté ouvert sur notre profil recevra l'adresse du lancement (il ouvre la nouvelle page) :
     // il est rattaché à l'hôte pour finir avec lui.
     const std::uint32_t navigateur_reste = navigateurSurLeProfil(profil);
-    processus = std::make_unique<ProcessusNavigateur>(navigateur, argumentsNavigateur(port, jeton, profil, configuration),
+    processus = std::make_unique<ProcessusNavigateur>(navigateur, argumentsNavigateur(port, ticket, profil, configuration),
                                                       [&suivi] { suivi.navigateurTermine(); });
     if (!processus->lance()) return {IssueFenetre::Etat::Echec, processus->erreur()};
     processus->rattacher(navigateur_reste);
-    instance.ecouter([p = processus.get()] { p->ramenerFenetre(); });
+    instance.ecouter([p = processus.get(), routeur, port, profil, &configuration] {
+        p->ramenerFenetre([&] {
+            std::string neuf = genererJeton();
+            routeur->renouvelerTicket(neuf);
+            return argumentsNavigateur(port, neuf, profil, configuration);
+        });
+    });
     surArretDemande([&suivi] { suivi.arreter(); });
 
     suivi.attendreFin();

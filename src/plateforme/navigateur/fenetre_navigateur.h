@@ -38,8 +38,8 @@ std::filesystem::path dossierCompteFenetre(const std::filesystem::path& donnees_
 // Profil du navigateur : données locales/KALOMA/<identifiant>/profil-fenetre.
 std::filesystem::path dossierProfilFenetre(const std::filesystem::path& donnees_locales, const std::string& identifiant);
 
-// Arguments donnés au navigateur (l'exécutable non compris).
-std::vector<std::string> argumentsNavigateur(std::uint16_t port, const std::string& jeton,
+// Arguments donnés au navigateur (l'exécutable non compris) ; l'adresse porte le ticket à usage unique.
+std::vector<std::string> argumentsNavigateur(std::uint16_t port, const std::string& ticket,
                                              const std::filesystem::path& profil, const ConfigurationApplication& configuration);
 
 IssueFenetre executerFenetreNavigateur(const ConfigurationApplication& configuration, const RegistreCommandes& registre,

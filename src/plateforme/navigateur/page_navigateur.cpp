@@ -11,22 +11,32 @@ namespace kaloma {
 namespace {
 
 // Placé en tête de la page, avant le client : la fonction existe quand le client la cherche.
-// Le jeton lu dans l'adresse (#jeton=…) est gardé pour la vie de l'onglet (un rechargement marche encore)
-// et retiré aussitôt de la barre d'adresse et de l'historique.
+// L'adresse porte un ticket (#ticket=…), retiré aussitôt de la barre et de l'historique, puis échangé une fois
+// contre le jeton de la session, gardé pour la vie de l'onglet (un rechargement marche encore). L'échange est
+// synchrone : le client sait dès son démarrage si la page a un jeton. Sans jeton (second onglet, favori,
+// ticket déjà servi), la page le dit et ne joint jamais le pont.
 constexpr std::string_view SCRIPT_PONT = R"JS((() => {
   'use strict';
   const CLE = 'kaloma-jeton-fenetre';
-  const lu = /(?:^#|&)jeton=([0-9a-f]{64})(?:&|$)/.exec(location.hash);
+  const lu = /(?:^#|&)ticket=([0-9a-f]{64})(?:&|$)/.exec(location.hash);
+  if (lu) history.replaceState(history.state, '', location.pathname + location.search);
   let jeton = null;
-  try {
-    if (lu) sessionStorage.setItem(CLE, lu[1]);
-    jeton = sessionStorage.getItem(CLE);
-  } catch (e) {}
-  if (lu) {
-    jeton = jeton || lu[1];
-    history.replaceState(history.state, '', location.pathname + location.search);
+  try { jeton = sessionStorage.getItem(CLE); } catch (e) {}
+  if (lu && !jeton) {
+    try {
+      const x = new XMLHttpRequest();
+      x.open('POST', '/__kaloma/session', false);
+      x.setRequestHeader('Content-Type', 'application/json');
+      x.send(JSON.stringify({ ticket: lu[1] }));
+      const r = x.status === 200 ? JSON.parse(x.responseText) : null;
+      if (r && typeof r.jeton === 'string' && /^[0-9a-f]{64}$/.test(r.jeton)) jeton = r.jeton;
+    } catch (e) {}
+    try { if (jeton) sessionStorage.setItem(CLE, jeton); } catch (e) {}
   }
-  if (!jeton) return;
+  if (!jeton) {
+    Object.defineProperty(window, '__KALOMA_FENETRE_SANS_JETON__', { value: true, writable: false, configurable: false });
+    return;
+  }
   const page = Date.now().toString(36) + '-' + Math.random().toString(36).slice(2);
   const poster = (chemin, corps, keepalive) => fetch(chemin, {
     method: 'POST', cache: 'no-store', credentials: 'same-origin', keepalive,
@@ -140,27 +150,83 @@ std::string ajouterScriptPont(std::string_view page) {
     return sortie;
 }
 
-RouteurPage::RouteurPage(const RegistreCommandes& registre, std::uint16_t port, std::string jeton, SuiviPages& suivi)
+RouteurPage::RouteurPage(const RegistreCommandes& registre, std::uint16_t port, std::string ticket, std::string jeton,
+                         SuiviPages& suivi, Horloge horloge)
     : registre_(registre),
       hote_("127.0.0.1:" + std::to_string(port)),
       origine_("http://" + hote_),
       jeton_(std::move(jeton)),
-      suivi_(suivi) {}
+      suivi_(suivi),
+      horloge_(std::move(horloge)),
+      ticket_emis_(horloge_()),
+      ticket_(std::move(ticket)) {}
+
+void RouteurPage::renouvelerTicket(std::string ticket) const {
+    std::lock_guard garde(verrou_ticket_);
+    ticket_ = std::move(ticket);
+    ticket_emis_ = horloge_();
+}
 
 bool RouteurPage::surFilDeCalcul(const Requete& requete) const {
     // Une commande peut écrire un gros fichier ou attendre le verrou du partage : jamais sur la boucle.
     return requete.methode == "POST" && requete.chemin == CHEMIN_PONT_COMMANDE;
 }
 
-std::string RouteurPage::refusPont(const Requete& requete) const {
+std::string RouteurPage::refusOrigine(const Requete& requete) const {
     if (requete.entete_double) return "Accès refusé : en-tête répété";
     if (requete.hote != hote_) return "Accès refusé : hôte inattendu";
     if (requete.origine != origine_) return "Accès refusé : origine inattendue";
+    return {};
+}
+
+std::string RouteurPage::refusPont(const Requete& requete) const {
+    if (std::string refus = refusOrigine(requete); !refus.empty()) return refus;
     if (!comparerJeton(requete.jeton_pont, jeton_)) return "Accès refusé : jeton de la fenêtre absent ou faux";
     return {};
 }
 
+std::optional<Reponse> RouteurPage::refusAvantCorps(const Requete& requete, std::uint64_t longueur_corps) const {
+    if (requete.methode != "POST") {
+        // Un autre nom d'hôte (rebond DNS) n'obtient rien, pas même les fichiers.
+        if (requete.hote != hote_ || requete.entete_double) return Reponse::texte(403, TYPE_TEXTE, "Forbidden");
+        return std::nullopt;
+    }
+    if (requete.chemin == CHEMIN_PONT_SESSION) {
+        if (std::string refus = refusOrigine(requete); !refus.empty()) return refusJson(403, refus);
+        if (longueur_corps > TAILLE_MAX_CORPS_SESSION) return refusJson(413, "Demande de session trop longue");
+        return std::nullopt;
+    }
+    if (requete.chemin == CHEMIN_PONT_COMMANDE || requete.chemin == CHEMIN_PONT_PRESENCE) {
+        if (std::string refus = refusPont(requete); !refus.empty()) return refusJson(403, refus);
+        // Le plafond ne s'applique qu'ensuite, à la page elle-même : un document trop gros n'est pas lu pour rien.
+        if (requete.corps_tronque) return refusJson(413, "Document trop volumineux pour l'application (64 Mo au plus)");
+    }
+    return std::nullopt;
+}
+
+Reponse RouteurPage::echangerTicket(const Requete& requete) const {
+    const auto corps = nlohmann::json::parse(requete.corps, nullptr, false);
+    const auto ticket = corps.is_object() ? corps.find("ticket") : corps.end();
+    const std::string propose = ticket != corps.end() && ticket->is_string() ? ticket->get<std::string>() : std::string();
+    std::lock_guard garde(verrou_ticket_);
+    const bool frais = horloge_() - ticket_emis_ < DUREE_TICKET_PAGE;
+    // Un ticket faux ne consomme pas le vrai ; le vrai ne sert qu'une fois.
+    if (!frais || !comparerJeton(propose, ticket_)) {
+        return refusJson(403, "Accès refusé : ticket de la fenêtre inconnu, expiré ou déjà utilisé");
+    }
+    ticket_.clear();
+    return json(200, {{"jeton", jeton_}});
+}
+
 void RouteurPage::traiter(const Requete& requete, const Repondre& repondre) const {
+    if (requete.chemin == CHEMIN_PONT_SESSION && requete.methode == "POST") {
+        if (const std::string refus = refusOrigine(requete); !refus.empty()) {
+            repondre(refusJson(403, refus));
+            return;
+        }
+        repondre(echangerTicket(requete));
+        return;
+    }
     const bool commande = requete.chemin == CHEMIN_PONT_COMMANDE;
     if ((commande || requete.chemin == CHEMIN_PONT_PRESENCE) && requete.methode == "POST") {
         if (const std::string refus = refusPont(requete); !refus.empty()) {
@@ -210,7 +276,7 @@ Reponse RouteurPage::servirFichier(std::string_view chemin) const {
     // Les routes du partage n'existent pas ici (sinon la recherche rendrait la page).
     if (chemin.starts_with("/api/")) return Reponse::texte(404, TYPE_TEXTE, "Not Found");
     if (chemin.starts_with("/__kaloma/")) {
-        const bool pont = chemin == CHEMIN_PONT_COMMANDE || chemin == CHEMIN_PONT_PRESENCE;
+        const bool pont = chemin == CHEMIN_PONT_COMMANDE || chemin == CHEMIN_PONT_PRESENCE || chemin == CHEMIN_PONT_SESSION;
         return pont ? Reponse::texte(405, TYPE_TEXTE, "Method Not Allowed") : Reponse::texte(404, TYPE_TEXTE, "Not Found");
     }
     auto fichier = chercherFichierEmbarque(chemin);

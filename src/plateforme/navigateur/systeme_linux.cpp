@@ -90,7 +90,7 @@ void ProcessusNavigateur::terminer() {
 
 bool ramenerFenetreX11(pid_t pid);
 
-bool ProcessusNavigateur::ramenerFenetre() {
+bool ProcessusNavigateur::ramenerFenetre(const std::function<std::vector<std::string>()>&) {
     std::lock_guard garde(etat_->verrou);
     return lance() && !etat_->fini && ramenerFenetreX11(etat_->pid);
 }

@@ -29,9 +29,9 @@ public:
     // (sous Windows : tous ceux du job).
     void terminer();
     // Met une fenêtre de premier niveau du navigateur au premier plan. Sous Windows, sans fenêtre (le processus
-    // lancé est parti après avoir confié l'adresse), relance la même commande : la remise rouvre la fenêtre.
-    // Faux si rien n'a pu être fait.
-    bool ramenerFenetre();
+    // lancé est parti après avoir confié l'adresse), relance le navigateur avec `nouveaux_arguments()` (une adresse
+    // à ticket neuf) : la remise rouvre la fenêtre. Faux si rien n'a pu être fait.
+    bool ramenerFenetre(const std::function<std::vector<std::string>()>& nouveaux_arguments);
     // Un navigateur déjà ouvert sur notre profil (`navigateurSurLeProfil`) : finit avec l'hôte, comme le sien.
     void rattacher(std::uint32_t pid);
 

@@ -246,7 +246,7 @@ void ProcessusNavigateur::terminer() {
     for (int i = 0; i < 100 && processusActifs(etat_->job) > 0; ++i) Sleep(100);
 }
 
-bool ProcessusNavigateur::ramenerFenetre() {
+bool ProcessusNavigateur::ramenerFenetre(const std::function<std::vector<std::string>()>& nouveaux_arguments) {
     std::lock_guard garde(etat_->verrou);
     if (!lance()) return false;
     std::vector<DWORD> pids = processusDuJob(etat_->job);
@@ -258,7 +258,13 @@ bool ProcessusNavigateur::ramenerFenetre() {
         // Le second lancement a cédé le premier plan (AllowSetForegroundWindow) avant de nous prévenir.
         return SetForegroundWindow(recherche.trouvee) != FALSE;
     }
-    // Aucune fenêtre à nous : la même commande, confiée au navigateur du profil s'il tourne, rouvre la fenêtre.
+    // Aucune fenêtre à nous : la commande, confiée au navigateur du profil s'il tourne, rouvre la fenêtre ; avec un
+    // ticket neuf, car celui du premier lancement est déjà servi.
+    if (nouveaux_arguments) {
+        etat_->ligne.clear();
+        ajouterArgument(etat_->ligne, etat_->executable);
+        for (const auto& a : nouveaux_arguments()) ajouterArgument(etat_->ligne, largeDe(a));
+    }
     PROCESS_INFORMATION info{};
     if (!lancerDansLeJob(*etat_, info)) return false;
     CloseHandle(info.hProcess);

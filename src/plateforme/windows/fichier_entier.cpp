@@ -58,4 +58,15 @@ std::string ecrireFichierEntier(const std::filesystem::path& chemin, std::string
     return {};
 }
 
+// Les dossiers héritent des droits du dossier parent (profil de l'utilisateur) : rien à restreindre ici.
+std::string creerDossiersPrives(const std::filesystem::path& dossier) {
+    std::error_code e;
+    std::filesystem::create_directories(dossier, e);
+    if (e) return e.message();
+    if (!std::filesystem::is_directory(dossier, e)) return std::make_error_code(std::errc::not_a_directory).message();
+    return {};
+}
+
+void restreindreDossier(const std::filesystem::path&) {}
+
 }  // namespace kaloma

@@ -18,7 +18,17 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parcours } from '../../hote_fenetre/parcours.mjs';
 import { portLibre } from '../../hote_fenetre/webdriver.mjs';
-import { attendreQue, commandeBrute, ficheEtPdf, finDansLes, miseEnRoute, session, suiteEtapes, verifierArgumentsNavigateur } from '../etapes.mjs';
+import {
+  attendreQue,
+  commandeBrute,
+  ficheEtPdf,
+  finDansLes,
+  intrusAvecLeTicket,
+  miseEnRoute,
+  session,
+  suiteEtapes,
+  verifierArgumentsNavigateur,
+} from '../etapes.mjs';
 
 const ici = dirname(fileURLToPath(import.meta.url));
 const depot = resolve(ici, '../../..');
@@ -103,13 +113,14 @@ const prefixe2 = `${prefixe}-compte2`;
 const hotes2 = [];
 try {
   courant = await demarrer(['--navigateur', temoin], REMISE);
+  let ticket = null;
   let jeton = null;
   let page = null;
   let u = null;
   let enfant = 0;
 
-  await etape("le lancement remet l'adresse à un enfant et finit : l'enfant a l'adresse à jeton, le profil d'Élodie et la taille", async () => {
-    jeton = verifierArgumentsNavigateur(courant.args, origine);
+  await etape("le lancement remet l'adresse à un enfant et finit : l'enfant a l'adresse à ticket, le profil d'Élodie et la taille", async () => {
+    ticket = verifierArgumentsNavigateur(courant.args, origine);
     assert.ok(courant.args.includes(`--user-data-dir=${PROFIL}`), courant.args.join('\n'));
     assert.ok(statSync(versLinux(PROFIL)).isDirectory(), 'dossier du profil absent');
     // Le processus lancé par l'hôte (noté par son enfant) puis l'enfant.
@@ -119,14 +130,53 @@ try {
     assert.ok(enfant > 0 && lanceur > 0);
   });
 
-  await etape("Chromium ouvre l'adresse reçue par l'enfant : le pont est prêt et le jeton quitte la barre d'adresse", async () => {
+  await etape("Chromium ouvre l'adresse reçue par l'enfant : le ticket est échangé, le pont est prêt et le ticket quitte la barre d'adresse", async () => {
     navigateur = await chromium.launch({
       executablePath: process.env.KALOMA_CHROMIUM ?? '/usr/bin/chromium',
       args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
     });
     page = await ouvrirPage(adresse(courant.args));
     assert.equal(page.url(), `${origine}/`);
+    jeton = await page.evaluate(() => sessionStorage.getItem('kaloma-jeton-fenetre'));
+    assert.match(jeton ?? '', /^[0-9a-f]{64}$/);
+    assert.notEqual(jeton, ticket);
     u = parcours(session(page));
+  });
+
+  await etape("un autre programme qui n'a que l'adresse : le ticket déjà servi ne donne rien, rien n'est écrit", async () => {
+    const vu = await intrusAvecLeTicket(portPage, ticket);
+    assert.equal(vu.session.statut, 403, vu.session.corps);
+    assert.doesNotMatch(vu.session.corps, /"jeton"/);
+    assert.equal(vu.commande.statut, 403, vu.commande.corps);
+    const documents = versLinux(DOCUMENTS);
+    assert.ok(!existsSync(documents) || !readdirSync(documents).some((f) => f.startsWith(`intrus-${ticket.slice(0, 12)}`)));
+    assert.equal(await page.evaluate(() => window.__KALOMA_INVOKE__('ouvrir_url_externe', {}).then(() => 'résolu', (e) => e.message)), 'Argument manquant : url');
+  });
+
+  await etape("enregistrer puis ouvrir : un .bat, un nom réservé ou un point final sont refusés, rien n'est écrit", async () => {
+    const h = `Host: 127.0.0.1:${portPage}\r\nOrigin: ${origine}\r\nX-Kaloma-Jeton: ${jeton}\r\n`;
+    // Noms propres à cette étape et à ce lancement (les Documents du préfixe restent d'une suite à l'autre).
+    const marque = ticket.slice(12, 24);
+    const cas = [
+      [`x-${marque}.bat`, true],
+      [`x-${marque}.pdf.bat`, false],
+      [`x-${marque}.cmd`, true],
+      ['CON.pdf', true],
+      ['nul', false],
+      [`x-${marque}.pdf.`, true],
+      [`x-${marque}.json`, true],
+    ];
+    for (const [nom, ouvrir] of cas) {
+      const r = await commandeBrute(portPage, h, 'enregistrer_fichier_local', { dossierApp: 'KALOMA PTME', nomFichier: nom, contenuBase64: 'eA==', ouvrirApres: ouvrir });
+      const reponse = JSON.parse(r.corps);
+      assert.equal(reponse.ok, false, `${nom} : ${r.corps}`);
+      assert.match(reponse.erreur, /^(Nom de fichier refusé|Ouverture refusée)/, nom);
+    }
+    const documents = versLinux(DOCUMENTS);
+    assert.deepEqual(readdirSync(documents).filter((f) => f.includes(marque)), []);
+    // Témoin : un PDF nommé en majuscules passe, ouvert après l'enregistrement.
+    const r = await commandeBrute(portPage, h, 'enregistrer_fichier_local', { dossierApp: 'KALOMA PTME', nomFichier: `rapport-${marque}.PDF`, contenuBase64: 'eA==', ouvrirApres: true });
+    assert.equal(JSON.parse(r.corps).ok, true, r.corps);
   });
 
   await etape("mise en route du propriétaire jusqu'au tableau de bord, contre l'hôte Windows", async () => {
@@ -217,7 +267,7 @@ try {
     const pidReste = noteDuTemoin('pid.txt');
     courant = await demarrer(['--navigateur', temoin]);
     // demarrer() a effacé les notes : la remise les réécrit (nouvelle adresse, même navigateur).
-    jeton = verifierArgumentsNavigateur(courant.args, origine);
+    ticket = verifierArgumentsNavigateur(courant.args, origine);
     assert.equal(lignes('remises.txt'), 1);
     assert.ok(!existsSync(join(racine, 'pid.txt')), 'un second navigateur a démarré');
     page = await ouvrirPage(adresse(courant.args));
