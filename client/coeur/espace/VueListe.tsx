@@ -28,7 +28,7 @@ export function VueListe(p: Proprietes) {
   const selectionVisible = liste.visibles.filter((f) => p.selection.has(String(f.id)));
 
   return (
-    <div className="kaloma-vue-liste">
+    <div className="kaloma-vue-liste" aria-busy={liste.enCours || liste.chargement}>
       <Indicateurs module={module} visibles={liste.visibles} devise={p.devise} />
 
       <div className="kaloma-barre-liste kaloma-no-print">
@@ -54,6 +54,11 @@ export function VueListe(p: Proprietes) {
               </option>
             ))}
           </select>
+        )}
+        {liste.annonceRecherche && (
+          <span className="kaloma-muted kaloma-recherche-en-cours" role="status">
+            Recherche…
+          </span>
         )}
         {droits.peutEcrire && (
           <button
