@@ -5,6 +5,7 @@ import type { DefinitionModule } from '../catalogue/types';
 import { listeTenue } from './donnees/listesTenues';
 import { texteErreur } from './donnees/ecriture';
 import { MoteurListe } from './liste/moteur';
+import { normaliserRecherche } from './liste/recherche';
 import { preparerFichesChargees } from './liste/listeVisible';
 import { TOUS, type Fiche, type NatureTri, type SensTri } from './liste/types';
 import { ecrireMemoire, lireMemoire } from './memoire';
@@ -16,6 +17,9 @@ export function natureTri(module: DefinitionModule, cle: string): NatureTri {
   if (estMontantChamp(champ.cle, champ.type) || champ.type === 'entier' || champ.type === 'decimal') return 'nombre';
   return champ.type === 'date' ? 'date' : 'texte';
 }
+
+/** Lignes de la première page lue à l'ouverture (un écran et sa marge). */
+export const LIGNES_PREMIERE_PAGE = 60;
 
 /** Au-delà, « Recherche… » s'affiche pendant qu'une réponse se calcule. */
 export const DELAI_ANNONCE_RECHERCHE_MS = 150;
@@ -37,6 +41,23 @@ export function useListeModule(ctx: ContexteModule, surErreur: (message: string)
     memoireInitiale ? (memoireInitiale.triColonne ? { colonne: memoireInitiale.triColonne, sens: memoireInitiale.triSens } : null) : { ...module.triDefaut },
   );
   const scrollY = useRef(memoireInitiale?.scrollY ?? 0);
+
+  // Première ouverture de la table dans la page, critères par défaut (tri date décroissant) : la première page est
+  // lue seule et peinte tout de suite ; le compte et le reste suivent.
+  const [demandePage] = useState(() => {
+    const defaut = module.triDefaut;
+    const parDefaut =
+      !memoireInitiale && defaut.sens === 'desc' && natureTri(module, defaut.colonne) === 'date' && tenue !== null && !tenue.charge;
+    return parDefaut ? tenue.premierePage(defaut.colonne, LIGNES_PREMIERE_PAGE) : null;
+  });
+  const [premierePage, setPremierePage] = useState<Fiche[] | null>(null);
+  useEffect(() => {
+    let actif = true;
+    void demandePage?.then((p) => actif && setPremierePage(p));
+    return () => {
+      actif = false;
+    };
+  }, [demandePage]);
 
   const erreurCourante = useRef(surErreur);
   erreurCourante.current = surErreur;
@@ -79,42 +100,54 @@ export function useListeModule(ctx: ContexteModule, surErreur: (message: string)
   }, [tenue]);
 
   const statut = champStatut(module);
-  const calcul = useMemo(
-    () =>
-      moteur.calculer({
+  const { calcul, cleCalcul, versionCalcul } = useMemo(
+    () => ({
+      calcul: moteur.calculer({
         recherche,
         filtreStatut,
         cleStatut: statut.cle,
         tri: tri ? { cle: tri.colonne, sens: tri.sens, nature: natureTri(module, tri.colonne) } : undefined,
       }),
+      // Les fiches retenues ne dépendent pas du tri : les indicateurs d'un même ensemble se réutilisent.
+      cleCalcul: `${moteur.numero}|${moteur.version}|${normaliserRecherche(recherche)}|${filtreStatut}`,
+      versionCalcul: moteur.version,
+    }),
     // `version` : le moteur a changé (chargement, écriture).
-    // eslint-disable-next-line react-hooks/exhaustive-deps
     [moteur, version, recherche, filtreStatut, tri, statut.cle, module],
   );
   // Réponse pas encore prête (recherche dans le travailleur, premier tri d'une colonne texte) : la liste affichée
   // reste la précédente, la saisie n'attend pas.
-  const [reponse, setReponse] = useState<{ calcul: unknown; fiches: Fiche[] } | null>(null);
-  const affichee = useRef<Fiche[]>([]);
+  const [reponse, setReponse] = useState<{ calcul: unknown; fiches: Fiche[]; cle: string } | null>(null);
+  const affichee = useRef<{ fiches: Fiche[]; cle: string }>({ fiches: [], cle: '' });
   let visibles: Fiche[];
+  let cleEnsemble = cleCalcul;
   let enCours = false;
-  if (Array.isArray(calcul)) visibles = calcul;
-  else if (reponse?.calcul === calcul) visibles = reponse.fiches;
-  else {
-    visibles = affichee.current;
+  // La page lue d'avance tient lieu de liste tant que rien n'a été changé (recherche, filtre, tri).
+  const pagePartielle = chargement && premierePage !== null && recherche === '' && filtreStatut === TOUS && tri?.colonne === module.triDefaut.colonne && tri.sens === module.triDefaut.sens;
+  if (pagePartielle) {
+    visibles = premierePage;
+    cleEnsemble = '';
+  } else if (Array.isArray(calcul)) visibles = calcul;
+  else if (reponse?.calcul === calcul) {
+    visibles = reponse.fiches;
+    cleEnsemble = reponse.cle;
+  } else {
+    ({ fiches: visibles, cle: cleEnsemble } = affichee.current);
     enCours = true;
   }
-  affichee.current = visibles;
+  affichee.current = { fiches: visibles, cle: cleEnsemble };
   useEffect(() => {
     if (Array.isArray(calcul)) return;
     let actif = true;
     calcul.then(
-      (fiches) => actif && setReponse({ calcul, fiches }),
+      // Une écriture arrivée entre-temps : la réponse est celle des données nouvelles, pas de la clé.
+      (fiches) => actif && setReponse({ calcul, fiches, cle: moteur.version === versionCalcul ? cleCalcul : '' }),
       (e) => actif && erreurCourante.current(texteErreur(e)),
     );
     return () => {
       actif = false;
     };
-  }, [calcul]);
+  }, [calcul, cleCalcul, versionCalcul, moteur]);
   const [annonceRecherche, setAnnonceRecherche] = useState(false);
   useEffect(() => {
     if (!enCours) {
@@ -145,7 +178,12 @@ export function useListeModule(ctx: ContexteModule, surErreur: (message: string)
   return {
     fiches,
     visibles,
-    chargement,
+    /** Nomme l'ensemble des fiches visibles (sans leur ordre) ; vide quand il ne doit pas servir de clé. */
+    cleEnsemble,
+    /** Rien à montrer encore. */
+    chargement: chargement && !pagePartielle,
+    /** Seule la première page est là : le compte et les indicateurs attendent la lecture complète. */
+    partielle: pagePartielle,
     /** Une réponse se calcule encore (la liste affichée est la précédente). */
     enCours,
     /** La réponse tarde : « Recherche… » s'affiche. */

@@ -78,9 +78,12 @@ test('recherche, filtre et tri restent justes après écritures, suppressions et
   await page.locator('.kaloma-entete-tri', { hasText: /^Initiales/ }).click();
   await page.locator('.kaloma-entete-tri', { hasText: /\[A-Z\]$/ }).waitFor();
   const tri = { cle: 'identifiant_anonymise', nature: 'texte' as const, sens: 'asc' as const };
+  // L'indicateur « Total » suit l'ensemble visible (ses valeurs sont gardées par ensemble : une écriture doit les refaire).
+  const total = page.locator('.kaloma-indicateur', { hasText: 'Total mères ptme' }).locator('.kaloma-indicateur-valeur');
   const verifier = async () => {
     const attendus = await codesAttendus('elodie', 'Transférée', tri);
     await attendreCodes(attendus);
+    await expect.poll(() => total.textContent()).toBe(String(attendus.length));
     return attendus;
   };
   expect((await verifier()).length).toBeGreaterThan(0);

@@ -43,11 +43,10 @@ export function basculerTri(colonne: string, actuelle: { colonne: string; sens: 
 
 /** Données du module : hors fiches de formation (ou seulement elles), les plus récemment modifiées d'abord. */
 export function preparerFichesChargees(fiches: readonly Fiche[], formation: boolean): Fiche[] {
-  return fiches
-    .filter((f) => (f.est_formation === true) === formation)
-    .sort((a, b) => {
-      const x = String(a.modifie_le ?? '');
-      const y = String(b.modifie_le ?? '');
-      return x < y ? 1 : x > y ? -1 : 0;
-    });
+  const gardees = fiches.filter((f) => (f.est_formation === true) === formation);
+  // Clés lues une fois par fiche ; les ex æquo gardent l'ordre reçu.
+  const cles = gardees.map((f) => String(f.modifie_le ?? ''));
+  const ordre = gardees.map((_, i) => i);
+  ordre.sort((i, j) => (cles[i] < cles[j] ? 1 : cles[i] > cles[j] ? -1 : i - j));
+  return ordre.map((i) => gardees[i]);
 }

@@ -71,7 +71,11 @@ function avantDansLaTable(a: Fiche, b: Fiche): boolean {
 
 type Tri = NonNullable<CriteresListe['tri']>;
 
+let moteursCrees = 0;
+
 export class MoteurListe {
+  /** Distingue les moteurs d'une même page (clés de résultats gardés). */
+  readonly numero = ++moteursCrees;
   private fiches: (Fiche | undefined)[] = [];
   private emplacementDe = new Map<string, number>();
   private libres: number[] = [];
