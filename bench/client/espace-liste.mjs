@@ -82,6 +82,10 @@ async function main() {
     const cdp = await contexte.newCDPSession(page);
     const colonnes = [];
     for (const facteur of LENT ? [1, LENT] : [1]) {
+      // Page rechargée : la première ouverture de chaque colonne lit la table (rien de gardé d'avant).
+      await page.reload();
+      await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();
+      await page.evaluate(OUTILS_PAGE);
       await cdp.send('Emulation.setCPUThrottlingRate', { rate: facteur });
       colonnes.push({ facteur, ...(await mesurerColonne(page, contexte)) });
       console.error(`colonne ×${facteur} :`, JSON.stringify(colonnes.at(-1).mediane_ms));
@@ -145,7 +149,7 @@ async function main() {
 
 /** Les mesures d'une colonne (processeur normal ou ralenti) : REPETITIONS tours, puis le tas avec le module ouvert. */
 async function mesurerColonne(page, contexte) {
-  const mesures = { base: [], ouverture: [], frappe: [], tri: [], filtre: [], frappes20: [] };
+  const mesures = { base: [], ouverture: [], premiere_ligne: [], frappe: [], tri: [], filtre: [], frappes20: [] };
   const bouton = '.kaloma-acces-module';
   for (let k = 0; k < REPETITIONS; k++) {
     // Base : getAll brut + tableau HTML statique de toutes les lignes.
@@ -177,14 +181,17 @@ async function mesurerColonne(page, contexte) {
     );
 
     // Ouverture du module depuis le tableau de bord jusqu'à la première ligne peinte.
-    mesures.ouverture.push(
-      await page.evaluate(async ([selecteur, n]) => {
-        const debut = performance.now();
-        document.querySelector(selecteur).click();
-        await window.__attendre(() => document.querySelector('.kaloma-tableau-fiches tbody tr:not(.kaloma-espaceur)') && document.querySelector('.kaloma-espace-compteur')?.textContent?.includes(`${n} éléments`) && window.__listePrete());
-        return performance.now() - debut;
-      }, [bouton, NB_FICHES]),
-    );
+    // Deux temps : première ligne peinte, puis liste complète (lignes, compte, plus rien en calcul).
+    const [ligne, complete] = await page.evaluate(async ([selecteur, n]) => {
+      const debut = performance.now();
+      document.querySelector(selecteur).click();
+      await window.__attendre(() => document.querySelector('.kaloma-tableau-fiches tbody tr:not(.kaloma-espaceur)'));
+      const ligne = performance.now() - debut;
+      await window.__attendre(() => document.querySelector('.kaloma-tableau-fiches tbody tr:not(.kaloma-espaceur)') && document.querySelector('.kaloma-espace-compteur')?.textContent?.includes(`${n} éléments`) && window.__listePrete());
+      return [ligne, performance.now() - debut];
+    }, [bouton, NB_FICHES]);
+    mesures.premiere_ligne.push(ligne);
+    mesures.ouverture.push(complete);
 
     // Frappes dans la recherche, clics de tri, changements du filtre de statut.
     await mesurerTourEspace(page, mesures);
@@ -227,6 +234,9 @@ async function mesurerColonne(page, contexte) {
     mediane_ms: {
       base_getAll_tableau_statique: r(mediane(mesures.base)),
       ouverture_module: r(mediane(mesures.ouverture)),
+      // Première ouverture après rechargement : la table est lue.
+      ouverture_froide: r(mesures.ouverture[0]),
+      ouverture_froide_premiere_ligne: r(mesures.premiere_ligne[0]),
       frappe_recherche: r(mediane(mesures.frappe)),
       frappes20_mediane: r(mediane(mesures.frappes20)),
       frappes20_p90: r(centile(mesures.frappes20, 90)),
