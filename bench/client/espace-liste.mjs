@@ -86,6 +86,7 @@ async function main() {
       await page.reload();
       await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();
       await page.evaluate(OUTILS_PAGE);
+      await tableauDeBordPose(page);
       await cdp.send('Emulation.setCPUThrottlingRate', { rate: facteur });
       colonnes.push({ facteur, ...(await mesurerColonne(page, contexte)) });
       console.error(`colonne ×${facteur} :`, JSON.stringify(colonnes.at(-1).mediane_ms));
@@ -147,6 +148,17 @@ async function main() {
   }
 }
 
+/**
+ * Le tableau de bord a fini son propre travail (relances du jour comptées) : l'ouverture mesurée n'attend pas
+ * derrière lui.
+ */
+async function tableauDeBordPose(page) {
+  await page.waitForFunction(() => {
+    const v = document.querySelector('.kaloma-accueil-relances .kaloma-indicateur-valeur');
+    return !v || v.textContent !== '…';
+  }, null, { timeout: 600_000 });
+}
+
 /** Les mesures d'une colonne (processeur normal ou ralenti) : REPETITIONS tours, puis le tas avec le module ouvert. */
 async function mesurerColonne(page, contexte) {
   const mesures = { base: [], ouverture: [], premiere_ligne: [], frappe: [], tri: [], filtre: [], frappes20: [] };
@@ -199,6 +211,7 @@ async function mesurerColonne(page, contexte) {
     // Retour au tableau de bord pour la prochaine ouverture.
     await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: /Accueil/ }).first().click();
     await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();
+    await tableauDeBordPose(page);
   }
 
   // Mémoire avec le module ouvert, après un ramasse-miettes.
