@@ -11,7 +11,10 @@ export interface CriteresListe {
   tri?: { cle: string; nature: NatureTri; sens: SensTri };
 }
 
-/** Filtre de statut, puis recherche sans accents sur toutes les propriétés, puis tri stable. */
+/**
+ * Filtre de statut, puis recherche sans accents sur toutes les propriétés, puis tri stable.
+ * Calcul direct, tout refait à chaque appel : l'écran passe par le moteur de la liste, ceci reste sa référence.
+ */
 export function calculerListeVisible(fiches: readonly Fiche[], criteres: CriteresListe, index: IndexRecherche): Fiche[] {
   let resultat: readonly Fiche[] = fiches;
   const { cleStatut, filtreStatut } = criteres;
