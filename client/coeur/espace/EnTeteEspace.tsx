@@ -20,8 +20,6 @@ interface Proprietes {
   setMessage(message: string): void;
   apresImport(): Promise<void>;
   documents?: EmplacementsDocuments;
-  /** Seule la première page est lue : le compte viendra avec le reste. */
-  comptageEnCours?: boolean;
 }
 
 export function compteur(visibles: readonly Fiche[], peutEcrire: boolean): string {
@@ -54,7 +52,7 @@ export function EnTeteEspace(p: Proprietes) {
       <header className="kaloma-espace-entete">
         <div className="kaloma-espace-titre">
           <h2>{module.nom}</h2>
-          <p className="kaloma-muted kaloma-espace-compteur">{p.comptageEnCours ? 'Comptage…' : compteur(p.visibles, p.peutEcrire)}</p>
+          <p className="kaloma-muted kaloma-espace-compteur">{compteur(p.visibles, p.peutEcrire)}</p>
         </div>
         {sousVue !== 'liste' && (
           <button type="button" className="kaloma-btn kaloma-hide-phone kaloma-no-print" onClick={p.quitterSousVue}>

@@ -105,12 +105,12 @@ export function EspaceInterne(props: ProprietesEspace) {
   // Fiche demandée par un autre écran (relances, rapport) : ouverte dès que la liste est chargée.
   const ficheDemandee = props.ficheDemandee;
   useEffect(() => {
-    if (!ficheDemandee || liste.chargement || liste.partielle) return;
+    if (!ficheDemandee || liste.chargement) return;
     const trouvee = liste.fiches.find((f) => String(f.id) === ficheDemandee);
     if (trouvee) ouvrirFiche(trouvee);
     else setMessage('Fiche introuvable : elle a peut-être été supprimée.');
     notifier.current.surFicheDemandeeOuverte?.();
-  }, [ficheDemandee, liste.chargement, liste.partielle, liste.fiches, ouvrirFiche]);
+  }, [ficheDemandee, liste.chargement, liste.fiches, ouvrirFiche]);
 
   const demanderSuppression = useCallback(
     (ids: string[], libelle: string) => {
@@ -201,7 +201,6 @@ export function EspaceInterne(props: ProprietesEspace) {
         sousVue={sousVue}
         edition={ficheEditee !== null}
         visibles={liste.visibles}
-        comptageEnCours={liste.partielle}
         fiches={liste.fiches}
         peutEcrire={droits.peutEcrire}
         message={message}

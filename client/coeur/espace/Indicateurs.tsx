@@ -10,12 +10,10 @@ const ENSEMBLES_GARDES = 16;
 const dejaCalculees = new Map<string, number[]>();
 
 /**
- * `enAttente` : la liste n'est lue qu'en partie, les valeurs attendent la lecture complète.
  * `cleEnsemble` : nom de l'ensemble des fiches visibles (les sommes et comptes ne dépendent pas de l'ordre).
  */
-export function Indicateurs({ module, visibles, devise, enAttente = false, cleEnsemble = '' }: { module: DefinitionModule; visibles: readonly Fiche[]; devise: string; enAttente?: boolean; cleEnsemble?: string }) {
+export function Indicateurs({ module, visibles, devise, cleEnsemble = '' }: { module: DefinitionModule; visibles: readonly Fiche[]; devise: string; cleEnsemble?: string }) {
   const valeurs = useMemo(() => {
-    if (enAttente) return null;
     const connues = cleEnsemble ? dejaCalculees.get(cleEnsemble) : undefined;
     if (connues && connues.length === module.indicateurs.length) return connues;
     const base = baseIndicateurs(visibles);
@@ -25,15 +23,15 @@ export function Indicateurs({ module, visibles, devise, enAttente = false, cleEn
       if (dejaCalculees.size > ENSEMBLES_GARDES) dejaCalculees.delete(dejaCalculees.keys().next().value as string);
     }
     return calculees;
-  }, [module, visibles, enAttente, cleEnsemble]);
+  }, [module, visibles, cleEnsemble]);
   return (
     <div className="kaloma-indicateurs">
       {module.indicateurs.map((ind, i) => {
-        const valeur = valeurs ? valeurs[i] : 0;
+        const valeur = valeurs[i];
         return (
           <div key={ind.libelle} className="kaloma-card kaloma-indicateur">
             <span className="kaloma-indicateur-libelle">{ind.libelle}</span>
-            <strong className="kaloma-indicateur-valeur">{valeurs === null ? '…' : ind.estMontant ? formaterMontant(valeur, devise) : String(valeur)}</strong>
+            <strong className="kaloma-indicateur-valeur">{ind.estMontant ? formaterMontant(valeur, devise) : String(valeur)}</strong>
           </div>
         );
       })}

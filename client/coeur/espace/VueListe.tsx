@@ -28,8 +28,8 @@ export function VueListe(p: Proprietes) {
   const selectionVisible = p.selection.size > 0 ? liste.visibles.filter((f) => p.selection.has(String(f.id))) : [];
 
   return (
-    <div className="kaloma-vue-liste" aria-busy={liste.enCours || liste.chargement || liste.partielle}>
-      <Indicateurs module={module} visibles={liste.visibles} devise={p.devise} enAttente={liste.partielle} cleEnsemble={liste.cleEnsemble} />
+    <div className="kaloma-vue-liste" aria-busy={liste.enCours || liste.chargement}>
+      <Indicateurs module={module} visibles={liste.visibles} devise={p.devise} cleEnsemble={liste.cleEnsemble} />
 
       <div className="kaloma-barre-liste kaloma-no-print">
         <input

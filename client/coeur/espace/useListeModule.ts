@@ -18,9 +18,6 @@ export function natureTri(module: DefinitionModule, cle: string): NatureTri {
   return champ.type === 'date' ? 'date' : 'texte';
 }
 
-/** Lignes de la première page lue à l'ouverture (un écran et sa marge). */
-export const LIGNES_PREMIERE_PAGE = 60;
-
 /** Au-delà, « Recherche… » s'affiche pendant qu'une réponse se calcule. */
 export const DELAI_ANNONCE_RECHERCHE_MS = 150;
 
@@ -41,23 +38,6 @@ export function useListeModule(ctx: ContexteModule, surErreur: (message: string)
     memoireInitiale ? (memoireInitiale.triColonne ? { colonne: memoireInitiale.triColonne, sens: memoireInitiale.triSens } : null) : { ...module.triDefaut },
   );
   const scrollY = useRef(memoireInitiale?.scrollY ?? 0);
-
-  // Première ouverture de la table dans la page, critères par défaut (tri date décroissant) : la première page est
-  // lue seule et peinte tout de suite ; le compte et le reste suivent.
-  const [demandePage] = useState(() => {
-    const defaut = module.triDefaut;
-    const parDefaut =
-      !memoireInitiale && defaut.sens === 'desc' && natureTri(module, defaut.colonne) === 'date' && tenue !== null && !tenue.charge;
-    return parDefaut ? tenue.premierePage(defaut.colonne, LIGNES_PREMIERE_PAGE) : null;
-  });
-  const [premierePage, setPremierePage] = useState<Fiche[] | null>(null);
-  useEffect(() => {
-    let actif = true;
-    void demandePage?.then((p) => actif && setPremierePage(p));
-    return () => {
-      actif = false;
-    };
-  }, [demandePage]);
 
   const erreurCourante = useRef(surErreur);
   erreurCourante.current = surErreur;
@@ -122,12 +102,7 @@ export function useListeModule(ctx: ContexteModule, surErreur: (message: string)
   let visibles: Fiche[];
   let cleEnsemble = cleCalcul;
   let enCours = false;
-  // La page lue d'avance tient lieu de liste tant que rien n'a été changé (recherche, filtre, tri).
-  const pagePartielle = chargement && premierePage !== null && recherche === '' && filtreStatut === TOUS && tri?.colonne === module.triDefaut.colonne && tri.sens === module.triDefaut.sens;
-  if (pagePartielle) {
-    visibles = premierePage;
-    cleEnsemble = '';
-  } else if (Array.isArray(calcul)) visibles = calcul;
+  if (Array.isArray(calcul)) visibles = calcul;
   else if (reponse?.calcul === calcul) {
     visibles = reponse.fiches;
     cleEnsemble = reponse.cle;
@@ -180,10 +155,7 @@ export function useListeModule(ctx: ContexteModule, surErreur: (message: string)
     visibles,
     /** Nomme l'ensemble des fiches visibles (sans leur ordre) ; vide quand il ne doit pas servir de clé. */
     cleEnsemble,
-    /** Rien à montrer encore. */
-    chargement: chargement && !pagePartielle,
-    /** Seule la première page est là : le compte et les indicateurs attendent la lecture complète. */
-    partielle: pagePartielle,
+    chargement,
     /** Une réponse se calcule encore (la liste affichée est la précédente). */
     enCours,
     /** La réponse tarde : « Recherche… » s'affiche. */

@@ -6,8 +6,7 @@ import { appliquerMarqueurs } from '../../stockage/operationsMarqueurs';
 import { restaurerTables } from '../../stockage/restauration';
 import { db } from '../../stockage/base';
 import { baseNeuve } from '../../stockage/outilsTest';
-import { calculerListeVisible, preparerFichesChargees } from '../liste/listeVisible';
-import { IndexRecherche } from '../liste/recherche';
+import { preparerFichesChargees } from '../liste/listeVisible';
 import { listeTenue } from './listesTenues';
 
 // La liste tenue d'une table suit toutes les écritures validées, quelle qu'en soit la voie,
@@ -73,25 +72,3 @@ describe('liste tenue', () => {
   });
 });
 
-describe('première page lue seule', () => {
-  test('les premières lignes de la liste complète (date décroissante, ex æquo, formats, formation)', async () => {
-    const T2 = 'observance_visites_communaute';
-    const lignes = Array.from({ length: 300 }, (_, i) => ({
-      id: `v${String((i * 37) % 300).padStart(3, '0')}`,
-      // Peu de dates distinctes : beaucoup d'ex æquo, départagés par la date de modification puis l'id.
-      date_visite: i % 50 === 0 ? '' : i % 41 === 0 ? '2026-12-31' : `${String((i % 7) + 1).padStart(2, '0')}/${String((i % 3) + 10).padStart(2, '0')}/2026`,
-      modifie_le: `2026-01-${String((i % 5) + 1).padStart(2, '0')}T00:00:00.000Z`,
-      est_formation: i % 9 === 0,
-    }));
-    await db.fiches(T2).bulkPut(lignes.map((l) => ({ ...l, op_uuid: l.id, version_enregistrement: 1, cree_le: l.modifie_le, est_exemple: false })));
-    for (const formation of [false, true]) {
-      const liste = listeTenue(T2, formation);
-      const page = await liste.premierePage('date_visite', 20);
-      await liste.pret;
-      const complete = calculerListeVisible(liste.moteur.toutes(), { recherche: '', filtreStatut: 'TOUS', tri: { cle: 'date_visite', nature: 'date', sens: 'desc' } }, new IndexRecherche());
-      expect(page && ids(page)).toEqual(ids(complete.slice(0, 20)));
-    }
-    // Table trop petite pour une page : la lecture complète suffit.
-    expect(await listeTenue('accouchement_prophylaxie', false).premierePage('date_accouchement', 20)).toBeNull();
-  });
-});
