@@ -26,8 +26,9 @@ export function useListeModule(ctx: ContexteModule, surErreur: (message: string)
   const { module } = ctx;
   const collaborateur = ctx.collaborateur && !ctx.formation ? ctx.collaborateur : undefined;
   // Mode collaborateur : les tables reçues du maître, dans un moteur propre à l'écran. Sinon la liste tenue de la table.
-  const [moteurCollaborateur] = useState(() => (collaborateur ? new MoteurListe() : null));
-  const tenue = useMemo(() => (collaborateur ? null : listeTenue(module.table, ctx.formation)), [collaborateur, module.table, ctx.formation]);
+  const estCollaborateur = collaborateur !== undefined;
+  const moteurCollaborateur = useMemo(() => (estCollaborateur ? new MoteurListe() : null), [estCollaborateur]);
+  const tenue = useMemo(() => (estCollaborateur ? null : listeTenue(module.table, ctx.formation)), [estCollaborateur, module.table, ctx.formation]);
   const moteur = moteurCollaborateur ?? (tenue as NonNullable<typeof tenue>).moteur;
   const [version, setVersion] = useState(0);
   const [chargement, setChargement] = useState(() => !(tenue?.charge ?? false));
