@@ -111,6 +111,11 @@ export function useListeModule(ctx: ContexteModule, surErreur: (message: string)
     ({ fiches: visibles, cle: cleEnsemble } = affichee.current);
     enCours = true;
   }
+  // Une recherche qui retient toutes les fiches du filtre (« e », « c ») : même ensemble que sans recherche.
+  const cleSansRecherche = `${moteur.numero}|${versionCalcul}||${filtreStatut}`;
+  if (!enCours && cleEnsemble === cleCalcul && versionCalcul === moteur.version && cleEnsemble !== cleSansRecherche && visibles.length === moteur.nombreSansRecherche(statut.cle, filtreStatut)) {
+    cleEnsemble = cleSansRecherche;
+  }
   affichee.current = { fiches: visibles, cle: cleEnsemble };
   useEffect(() => {
     if (Array.isArray(calcul)) return;

@@ -115,4 +115,14 @@ test('recherche, filtre et tri restent justes après écritures, suppressions et
   await attendreCodes(await codesAttendus('elo', 'Transférée', tri));
   await page.getByRole('searchbox').fill('');
   await attendreCodes(await codesAttendus('', 'Transférée', tri));
+  // « e » retient toutes les fiches du filtre (« false » est dans chacune) : les indicateurs sont ceux de l'ensemble
+  // sans recherche, et une écriture les refait.
+  await page.getByRole('searchbox').fill('e');
+  const toutes = await codesAttendus('e', 'Transférée', tri);
+  expect(toutes).toEqual(await codesAttendus('', 'Transférée', tri));
+  await attendreCodes(toutes);
+  await expect.poll(() => total.textContent()).toBe(String(toutes.length));
+  await page.evaluate((T) => (window as unknown as FenetreBanc).kalomaBanc.stockage.enregistrerFiche(T, { id: 'n2', code_patiente: 'DOS-N2', statut: 'Transférée' }, 'awa'), T);
+  await attendreCodes(await codesAttendus('e', 'Transférée', tri));
+  await expect.poll(() => total.textContent()).toBe(String(toutes.length + 1));
 });
