@@ -48,10 +48,16 @@ async function attendreCodes(attendus: string[]) {
   await expect.poll(async () => (await codesMontres()).map((c) => c.replace(/^EXEMPLE/, '')), { timeout: 30_000 }).toEqual(attendus);
 }
 
-test('recherche, filtre et tri restent justes après écritures, suppressions et fiches reçues, liste ouverte', async () => {
+// Petite liste : recherche servie dans la page ; `travailleur` : par le travailleur, comme une grande liste.
+test.each(['liste', 'liste&travailleur'])('?%s : recherche, filtre et tri restent justes après écritures, suppressions et fiches reçues, liste ouverte', async (parametres) => {
   const { page } = session;
   await page.goto(serveur.url);
   await page.waitForSelector('body[data-pret="1"]');
+  // Base vidée entre les deux passages.
+  await page.evaluate(async (T) => {
+    const { stockage } = (window as unknown as FenetreBanc).kalomaBanc;
+    await stockage.supprimerFiches(T, (await stockage.lireFiches(T)).map((f) => f.id), 'awa');
+  }, T);
   // Trente fiches de départ : accents, casse, dates au format de l'écran, statuts variés.
   await page.evaluate(async (T) => {
     const { stockage } = (window as unknown as FenetreBanc).kalomaBanc;
@@ -69,7 +75,7 @@ test('recherche, filtre et tri restent justes après écritures, suppressions et
       'awa',
     );
   }, T);
-  await page.goto(`${serveur.url}?liste`);
+  await page.goto(`${serveur.url}?${parametres}`);
   await page.locator('.kaloma-espace-compteur').getByText('30 éléments').waitFor();
 
   // Critères de l'écran : « elodie » (accents et casse ignorés), statut « Transférée », tri par initiales croissant.
@@ -87,6 +93,9 @@ test('recherche, filtre et tri restent justes après écritures, suppressions et
     return attendus;
   };
   expect((await verifier()).length).toBeGreaterThan(0);
+  // Le passage « travailleur » a bien chargé le travailleur de la liste (sinon la recherche resterait dans la page).
+  const charges = await page.evaluate(() => performance.getEntriesByType('resource').map((e) => e.name));
+  expect(charges.some((n) => /travailleur-[^/]*\.js$/.test(n))).toBe(parametres.includes('travailleur'));
 
   const changements: [string, (T: string) => Promise<unknown>][] = [
     // Le formulaire : une nouvelle fiche qui convient, une fiche qui ne convient plus.

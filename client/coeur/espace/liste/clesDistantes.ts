@@ -6,6 +6,8 @@ export interface SourceCles {
   poser(debut: number, textes: string[]): void;
   ecrire(emplacements: number[], textes: string[]): void;
   chercher(q: string): Promise<Uint8Array>;
+  /** Dans la page seulement : la réponse tout de suite. */
+  chercherDirect?(q: string): Uint8Array;
   rangs(valeurs: string[]): Promise<Float64Array>;
 }
 
@@ -17,6 +19,7 @@ export function clesLocales(): SourceCles {
     poser: (debut, t) => textes.poser(debut, t),
     ecrire: (emplacements, t) => emplacements.forEach((x, i) => textes.ecrire(x, t[i])),
     chercher: async (q) => textes.chercher(q),
+    chercherDirect: (q) => textes.chercher(q),
     rangs: async (valeurs) => rangsCollation(valeurs),
   };
 }

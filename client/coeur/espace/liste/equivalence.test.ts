@@ -35,9 +35,17 @@ describe('liste visible : mêmes résultats que la version de référence', () =
 
 // Le moteur de la liste (clés préparées, ordres gardés, masques de recherche réutilisés) contre le relevé.
 // Les cas passent dans un seul moteur, dans l'ordre : chaque recherche part des masques laissés par les précédentes.
-describe('moteur de la liste : mêmes résultats que le relevé', () => {
+// Deux façons de servir la recherche : dans la page (petite liste, réponse immédiate) ou par une source distante
+// qui répond plus tard (le travailleur d'une grande liste ; ici les mêmes calculs, rendus au tour suivant).
+const distanteSimulee = () => ({ ...clesLocales(), chercherDirect: undefined });
+const MODES = [
+  ['dans la page', () => new MoteurListe()],
+  ['source distante', () => new MoteurListe(distanteSimulee, 0)],
+] as const;
+
+describe.each(MODES)('moteur de la liste (%s) : mêmes résultats que le relevé', (_mode, nouveauMoteur) => {
   test('toutes les combinaisons, dans un même moteur', async () => {
-    const moteur = new MoteurListe(clesLocales());
+    const moteur = nouveauMoteur();
     moteur.remplacer(FICHES_CAS);
     const ecarts: string[] = [];
     for (const { nom, criteres } of combinaisonsCas()) {
@@ -55,7 +63,7 @@ describe('moteur de la liste : mêmes résultats que le relevé', () => {
 });
 
 // Écritures, suppressions et imports appliqués au moteur ouvert : il doit rendre ce qu'un rechargement complet rendrait.
-describe('moteur de la liste après des écritures', () => {
+describe.each(MODES)('moteur de la liste (%s) après des écritures', (_mode, nouveauMoteur) => {
   const tableEnOrdreIds = (t: Map<string, Fiche>) => [...t.values()].sort((a, b) => (String(a.id) < String(b.id) ? -1 : 1));
   const criteresTestes = combinaisonsCas().filter((_, i) => i % 7 === 0);
 
@@ -66,7 +74,7 @@ describe('moteur de la liste après des écritures', () => {
     ['import : même date de modification, ordre des ids', [{ id: 'f00', nom: 'Zoé bis', modifie_le: '2026-02-01T00:00:00.000Z' }, { id: 'f99', nom: 'kone', modifie_le: '2026-02-01T00:00:00.000Z' }], ['f02']],
     ['fiche de formation écrite : hors de la liste', [{ ...FICHES_CAS[1], est_formation: true, modifie_le: '2026-05-01T00:00:00.000Z' }], []],
   ] as [string, Fiche[], string[]][])('%s', async (_nom, ecrites, supprimees) => {
-    const moteur = new MoteurListe(clesLocales());
+    const moteur = nouveauMoteur();
     const table = new Map(FICHES_CAS.map((f) => [String(f.id), f]));
     moteur.remplacer(preparerFichesChargees(tableEnOrdreIds(table), false));
     // Des recherches et des tris déjà faits : leurs masques et ordres gardés doivent suivre l'écriture.
@@ -82,10 +90,14 @@ describe('moteur de la liste après des écritures', () => {
   });
 
   test('une recherche en cours pendant une écriture voit l’écriture', async () => {
-    const moteur = new MoteurListe(clesLocales());
+    const moteur = nouveauMoteur();
     moteur.remplacer(FICHES_CAS);
-    const enCours = moteur.calculer({ recherche: 'bintou', filtreStatut: TOUS });
+    const criteres = { recherche: 'bintou', filtreStatut: TOUS };
+    const avant = moteur.calculer(criteres);
     moteur.appliquer([], ['f12'], () => true);
-    expect(ids(await enCours)).toBe('');
+    // Réponse encore en calcul : elle est refaite sur la liste écrite. Réponse immédiate : elle précédait l'écriture.
+    if (avant instanceof Promise) expect(ids(await avant)).toBe('');
+    else expect(ids(avant)).toBe('12');
+    expect(ids(await moteur.calculer(criteres))).toBe('');
   });
 });

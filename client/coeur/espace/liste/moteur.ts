@@ -13,6 +13,11 @@ const ACCENTS = /[\u0300-\u036f]/g;
 const HORS_ASCII = /[^\x00-\x7f]/;
 /** Fiches dont le texte est préparé entre deux retours à la page. */
 const TRANCHE_TEXTES = 500;
+/**
+ * Jusque-là, les textes restent dans la page et une frappe est servie tout de suite (pas d'aller-retour).
+ * Réglable pour que les essais dans le navigateur passent aussi par le travailleur avec peu de fiches.
+ */
+export const reglagesListe = { fichesDansLaPage: 5000 };
 /** Au-delà, la collation des valeurs distinctes d'une colonne se fait hors de la page. */
 const DISTINCTES_DANS_LA_PAGE = 3000;
 
@@ -85,14 +90,25 @@ export class MoteurListe {
   private rangsTexte = new Map<string, Float64Array | Promise<Float64Array>>();
   private preparateur = new PreparateurTextes();
   private cles: SourceCles;
-  private clesLocales: SourceCles | undefined;
+  private clesLocales: SourceCles;
   private textesPrets: Promise<void> = Promise.resolve();
   private generationTextes = 0;
   /** Change à chaque écriture : un calcul commencé avant une écriture est refait. */
   version = 0;
 
-  constructor(cles: SourceCles = nouvellesCles()) {
-    this.cles = cles;
+  private clesDistantes: SourceCles | undefined;
+  private textesDirects = false;
+
+  /**
+   * `distantes` : où vont les textes d'une grande liste (le travailleur par défaut, lancé au premier besoin) ;
+   * une liste d'au plus `seuil` fiches garde les siens dans la page.
+   */
+  constructor(
+    private readonly distantes: () => SourceCles = nouvellesCles,
+    private readonly seuil?: number,
+  ) {
+    this.cles = clesLocales();
+    this.clesLocales = this.cles;
   }
 
   get nombre(): number {
@@ -127,6 +143,17 @@ export class MoteurListe {
   private preparerTextes(): void {
     const generation = ++this.generationTextes;
     const fiches = this.fiches.slice();
+    // Petite liste : textes préparés d'un coup dans la page, frappes servies tout de suite.
+    if (fiches.length <= (this.seuil ?? reglagesListe.fichesDansLaPage) && this.cles !== this.clesDistantes) {
+      this.cles = this.clesLocales;
+      this.cles.vider();
+      this.cles.poser(0, fiches.map((f) => (f ? this.preparateur.texte(f) : '')));
+      this.textesDirects = true;
+      this.textesPrets = Promise.resolve();
+      return;
+    }
+    if (this.cles === this.clesLocales && !this.echecDistantes) this.cles = this.clesDistantes ??= this.distantes();
+    this.textesDirects = false;
     const cles = this.cles;
     cles.vider();
     this.textesPrets = (async () => {
@@ -139,9 +166,12 @@ export class MoteurListe {
   }
 
   /** Le travailleur a lâché : les mêmes clés sont refaites dans la page. */
+  private echecDistantes = false;
+
   private repasserDansLaPage(): void {
     if (this.cles === this.clesLocales) return;
-    this.cles = this.clesLocales ??= clesLocales();
+    this.echecDistantes = true;
+    this.cles = this.clesLocales;
     this.rangsTexte.clear();
     this.preparerTextes();
   }
@@ -188,8 +218,9 @@ export class MoteurListe {
       }
     }
     const envoyer = () => this.cles.ecrire(emplacements, textes);
-    // Après les tranches du chargement, dans l'ordre.
-    this.textesPrets = this.textesPrets.then(envoyer);
+    // Dans la page : tout de suite ; sinon après les tranches du chargement, dans l'ordre.
+    if (this.textesDirects) envoyer();
+    else this.textesPrets = this.textesPrets.then(envoyer);
     this.oublierOrdres();
     this.rangsTexte.clear();
   }
@@ -277,7 +308,8 @@ export class MoteurListe {
     const version = this.version;
     const q = normaliserRecherche(criteres.recherche);
     const ordre = criteres.tri ? this.ordreTrie(criteres.tri) : this.ordreBase;
-    const masque = q === '' ? null : this.textesPrets.then(() => this.cles.chercher(q));
+    const direct = q !== '' && this.textesDirects && this.cles.chercherDirect ? this.cles.chercherDirect(q) : null;
+    const masque = q === '' || direct ? direct : this.textesPrets.then(() => this.cles.chercher(q));
     const assembler = (o: ArrayLike<number>, m: Uint8Array | null): Fiche[] => {
       const { cleStatut, filtreStatut } = criteres;
       const filtre = cleStatut && filtreStatut !== TOUS ? cleStatut : null;
@@ -291,7 +323,7 @@ export class MoteurListe {
       }
       return r;
     };
-    if (masque === null && !(ordre instanceof Promise)) return assembler(ordre, null);
+    if (!(masque instanceof Promise) && !(ordre instanceof Promise)) return assembler(ordre, masque);
     return Promise.all([ordre, masque]).then(
       ([o, m]) => (version === this.version ? assembler(o, m) : this.calculer(criteres)),
       () => {

@@ -10,6 +10,7 @@ import { module1 } from '../../../coeur/catalogue';
 import { structureParDefaut } from '../../../coeur/structure';
 import * as reference from '../../../coeur/espace/liste/listeVisible';
 import { IndexRecherche } from '../../../coeur/espace/liste/recherche';
+import { reglagesListe } from '../../../coeur/espace/liste/moteur';
 
 // Expose l'API du stockage à Playwright (page de test seulement) et affiche un champ date, ou la liste d'un module.
 
@@ -53,6 +54,8 @@ function Liste() {
   );
 }
 
+// `?travailleur` : même une petite liste garde ses textes de recherche dans le travailleur.
+if (new URLSearchParams(location.search).has('travailleur')) reglagesListe.fichesDansLaPage = -1;
 await stockage.ouvrirBase();
 createRoot(document.getElementById('root')!).render(new URLSearchParams(location.search).has('liste') ? <Liste /> : <Formulaire />);
 document.body.dataset.pret = '1';
