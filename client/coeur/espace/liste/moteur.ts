@@ -17,7 +17,7 @@ const TRANCHE_TEXTES = 500;
  * Jusque-là, les textes restent dans la page et une frappe est servie tout de suite (pas d'aller-retour).
  * Réglable pour que les essais dans le navigateur passent aussi par le travailleur avec peu de fiches.
  */
-export const reglagesListe = { fichesDansLaPage: 5000 };
+export const reglagesListe = { fichesDansLaPage: 20_000 };
 /** Au-delà, la collation des valeurs distinctes d'une colonne se fait hors de la page. */
 const DISTINCTES_DANS_LA_PAGE = 3000;
 
@@ -143,16 +143,10 @@ export class MoteurListe {
   private preparerTextes(): void {
     const generation = ++this.generationTextes;
     const fiches = this.fiches.slice();
-    // Petite liste : textes préparés d'un coup dans la page, frappes servies tout de suite.
-    if (fiches.length <= (this.seuil ?? reglagesListe.fichesDansLaPage) && this.cles !== this.clesDistantes) {
-      this.cles = this.clesLocales;
-      this.cles.vider();
-      this.cles.poser(0, fiches.map((f) => (f ? this.preparateur.texte(f) : '')));
-      this.textesDirects = true;
-      this.textesPrets = Promise.resolve();
-      return;
-    }
-    if (this.cles === this.clesLocales && !this.echecDistantes) this.cles = this.clesDistantes ??= this.distantes();
+    // Liste moyenne : textes dans la page, frappes servies tout de suite une fois les tranches posées.
+    const dansLaPage = fiches.length <= (this.seuil ?? reglagesListe.fichesDansLaPage) && this.cles !== this.clesDistantes;
+    if (dansLaPage) this.cles = this.clesLocales;
+    else if (this.cles === this.clesLocales && !this.echecDistantes) this.cles = this.clesDistantes ??= this.distantes();
     this.textesDirects = false;
     const cles = this.cles;
     cles.vider();
@@ -162,6 +156,7 @@ export class MoteurListe {
         if (generation !== this.generationTextes) return;
         cles.poser(debut, fiches.slice(debut, debut + TRANCHE_TEXTES).map((f) => (f ? this.preparateur.texte(f) : '')));
       }
+      if (generation === this.generationTextes && dansLaPage) this.textesDirects = true;
     })();
   }
 
