@@ -1,12 +1,27 @@
 // Mesure de la liste d'un module avec N fiches (10 000 par défaut), dans le vrai Chromium et un profil persistant neuf,
 // puis la vérification d'un journal chaîné de N entrées.
-// Usage : (cd client && npm run build) puis `node bench/client/espace-liste.mjs [répétitions] [fiches]`.
+// Usage : (cd client && npm run build) puis `node bench/client/espace-liste.mjs [répétitions] [fiches] [--lent 4]`.
 // Croissance : `bench/client/croissance.sh` lance 1 000, 10 000 et 50 000 fiches.
 // Base de comparaison, mesurée dans la même session : getAll IndexedDB brut + tableau HTML statique de toutes les lignes.
+// `--lent F` : chaque mesure est refaite dans la même session avec le processeur de la page ralenti F fois
+// (Emulation.setCPUThrottlingRate, la façon habituelle d'imiter un vieux poste) ; deux colonnes, normale et ralentie.
 import { OUTILS_PAGE, arrondi, entrerCommeProprietaire, mediane, mesurerTourEspace, ouvrirNavigateur, tasUtilise } from './outils.mjs';
 
-const REPETITIONS = Number(process.argv[2] ?? 7);
-const NB_FICHES = Number(process.argv[3] ?? 10_000);
+const options = process.argv.slice(2);
+const iLent = options.indexOf('--lent');
+const LENT = iLent >= 0 ? Number(options[iLent + 1]) : 0;
+if (iLent >= 0) options.splice(iLent, 2);
+if (iLent >= 0 && !(LENT > 1)) throw new Error('--lent attend un facteur supérieur à 1, par exemple --lent 4');
+const REPETITIONS = Number(options[0] ?? 7);
+const NB_FICHES = Number(options[1] ?? 10_000);
+// Vingt frappes de suite : treize caractères ajoutés (la recherche ne fait que s'allonger), puis sept effacés.
+const SAISIE = 'charge virale';
+const FRAPPES = [...[...SAISIE].map((_, i) => SAISIE.slice(0, i + 1)), ...Array.from({ length: 7 }, (_, i) => SAISIE.slice(0, SAISIE.length - 1 - i))];
+
+const centile = (v, p) => {
+  const t = [...v].sort((a, b) => a - b);
+  return t[Math.min(t.length - 1, Math.ceil((p / 100) * t.length) - 1)];
+};
 
 async function main() {
   const nav = await ouvrirNavigateur();
@@ -64,59 +79,19 @@ async function main() {
     await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();
     await page.evaluate(OUTILS_PAGE);
 
-    const mesures = { base: [], ouverture: [], frappe: [], tri: [], filtre: [] };
-    const bouton = '.kaloma-acces-module';
-    for (let k = 0; k < REPETITIONS; k++) {
-      // Base : getAll brut + tableau HTML statique de toutes les lignes.
-      mesures.base.push(
-        await page.evaluate(async () => {
-          const debut = performance.now();
-          const base = await new Promise((ok) => {
-            const r = indexedDB.open('kaloma_com_kaloma_ptme');
-            r.onsuccess = () => ok(r.result);
-          });
-          const fiches = await new Promise((ok) => {
-            const r = base.transaction('dossiers_meres_ptme').objectStore('dossiers_meres_ptme').getAll();
-            r.onsuccess = () => ok(r.result);
-          });
-          const cols = ['code_patiente', 'date_inclusion', 'terme_prevu', 'identifiant_anonymise', 'montant_total', 'statut'];
-          const echapper = (v) => String(v ?? '').replace(/[&<>]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;' })[c]);
-          let html = '<table><tbody>';
-          for (const f of fiches) html += `<tr><td><input type="checkbox"></td>${cols.map((c) => `<td>${echapper(f[c])}</td>`).join('')}<td>Ouvrir</td></tr>`;
-          const conteneur = document.createElement('div');
-          conteneur.id = '__base';
-          conteneur.innerHTML = html + '</tbody></table>';
-          document.body.append(conteneur);
-          await window.__attendre(() => true);
-          const duree = performance.now() - debut;
-          conteneur.remove();
-          base.close();
-          return duree;
-        }),
-      );
-
-      // Ouverture du module depuis le tableau de bord jusqu'à la première ligne peinte.
-      mesures.ouverture.push(
-        await page.evaluate(async ([selecteur, n]) => {
-          const debut = performance.now();
-          document.querySelector(selecteur).click();
-          await window.__attendre(() => document.querySelector('.kaloma-tableau-fiches tbody tr:not(.kaloma-espaceur)') && document.querySelector('.kaloma-espace-compteur')?.textContent?.includes(`${n} éléments`));
-          return performance.now() - debut;
-        }, [bouton, NB_FICHES]),
-      );
-
-      // Frappes dans la recherche, clics de tri, changements du filtre de statut.
-      await mesurerTourEspace(page, mesures);
-
-      // Retour au tableau de bord pour la prochaine ouverture.
-      await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: /Accueil/ }).first().click();
+    const cdp = await contexte.newCDPSession(page);
+    const colonnes = [];
+    for (const facteur of LENT ? [1, LENT] : [1]) {
+      // Page rechargée : la première ouverture de chaque colonne lit la table (rien de gardé d'avant).
+      await page.reload();
       await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();
+      await page.evaluate(OUTILS_PAGE);
+      await tableauDeBordPose(page);
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: facteur });
+      colonnes.push({ facteur, ...(await mesurerColonne(page, contexte)) });
+      console.error(`colonne ×${facteur} :`, JSON.stringify(colonnes.at(-1).mediane_ms));
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
     }
-
-    // Mémoire avec le module ouvert, après un ramasse-miettes.
-    await page.locator(bouton).first().click();
-    await page.locator('.kaloma-tableau-fiches tbody tr:not(.kaloma-espaceur)').first().waitFor();
-    const tas = await tasUtilise(contexte, page);
 
     // Journal chaîné de N entrées (empreintes réelles), vérifié par le bouton de l'écran d'audit.
     await page.evaluate(async (n) => {
@@ -145,34 +120,145 @@ async function main() {
       await new Promise((ok) => (tx.oncomplete = ok));
       base.close();
     }, NB_FICHES);
-    await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: /Audit/ }).first().click();
-    const verifier = page.getByRole('button', { name: /Vérifier l'intégrité SHA-256/ });
-    await verifier.waitFor();
-    const debutVerification = Date.now();
-    await verifier.click();
-    await page.getByText(/^Chaîne SHA-256 intacte \(\d+ entrées\)\.$/).waitFor({ timeout: 600_000 });
-    const verificationJournal = Date.now() - debutVerification;
+    // Chaque vérification dans un écran d'audit neuf (passage par l'accueil) : le message attendu est le sien.
+    const navigation = page.getByRole('navigation', { name: 'Navigation principale' });
+    for (const colonne of colonnes) {
+      await navigation.getByRole('button', { name: /Accueil/ }).first().click();
+      await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();
+      await navigation.getByRole('button', { name: /Audit/ }).first().click();
+      const verifier = page.getByRole('button', { name: /Vérifier l'intégrité SHA-256/ });
+      await verifier.waitFor();
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: colonne.facteur });
+      const debutVerification = Date.now();
+      await verifier.click();
+      await page.getByText(/^Chaîne SHA-256 intacte \(\d+ entrées\)\.$/).waitFor({ timeout: 600_000 });
+      colonne.verification_journal_ms = Date.now() - debutVerification;
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+    }
 
-    const r = arrondi;
     const resultat = {
       fiches: NB_FICHES,
       repetitions: REPETITIONS,
-      mediane_ms: {
-        base_getAll_tableau_statique: r(mediane(mesures.base)),
-        ouverture_module: r(mediane(mesures.ouverture)),
-        frappe_recherche: r(mediane(mesures.frappe)),
-        clic_tri: r(mediane(mesures.tri)),
-        changement_filtre: r(mediane(mesures.filtre)),
-      },
-      ratio_ouverture_sur_base: r(mediane(mesures.ouverture) / mediane(mesures.base) * 100) / 100,
-      tas_js_mo: tas,
-      verification_journal_ms: verificationJournal,
-      brut_ms: Object.fromEntries(Object.entries(mesures).map(([k, v]) => [k, v.map(r)])),
+      charge: (await import('node:os')).loadavg().map(arrondi),
+      colonnes: colonnes.map(({ mesures, ...c }) => ({ ...c, brut_ms: Object.fromEntries(Object.entries(mesures).map(([k, v]) => [k, v.map(arrondi)])) })),
     };
     console.log(JSON.stringify(resultat, null, 2));
   } finally {
     await nav.fermer();
   }
+}
+
+/**
+ * Le tableau de bord a fini son propre travail (relances du jour comptées) : l'ouverture mesurée n'attend pas
+ * derrière lui.
+ */
+async function tableauDeBordPose(page) {
+  await page.waitForFunction(() => {
+    const v = document.querySelector('.kaloma-accueil-relances .kaloma-indicateur-valeur');
+    return !v || v.textContent !== '…';
+  }, null, { timeout: 600_000 });
+}
+
+/** Les mesures d'une colonne (processeur normal ou ralenti) : REPETITIONS tours, puis le tas avec le module ouvert. */
+async function mesurerColonne(page, contexte) {
+  const mesures = { base: [], ouverture: [], premiere_ligne: [], frappe: [], tri: [], filtre: [], frappes20: [] };
+  const bouton = '.kaloma-acces-module';
+  for (let k = 0; k < REPETITIONS; k++) {
+    // Base : getAll brut + tableau HTML statique de toutes les lignes.
+    mesures.base.push(
+      await page.evaluate(async () => {
+        const debut = performance.now();
+        const base = await new Promise((ok) => {
+          const r = indexedDB.open('kaloma_com_kaloma_ptme');
+          r.onsuccess = () => ok(r.result);
+        });
+        const fiches = await new Promise((ok) => {
+          const r = base.transaction('dossiers_meres_ptme').objectStore('dossiers_meres_ptme').getAll();
+          r.onsuccess = () => ok(r.result);
+        });
+        const cols = ['code_patiente', 'date_inclusion', 'terme_prevu', 'identifiant_anonymise', 'montant_total', 'statut'];
+        const echapper = (v) => String(v ?? '').replace(/[&<>]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;' })[c]);
+        let html = '<table><tbody>';
+        for (const f of fiches) html += `<tr><td><input type="checkbox"></td>${cols.map((c) => `<td>${echapper(f[c])}</td>`).join('')}<td>Ouvrir</td></tr>`;
+        const conteneur = document.createElement('div');
+        conteneur.id = '__base';
+        conteneur.innerHTML = html + '</tbody></table>';
+        document.body.append(conteneur);
+        await window.__attendre(() => true);
+        const duree = performance.now() - debut;
+        conteneur.remove();
+        base.close();
+        return duree;
+      }),
+    );
+
+    // Ouverture du module depuis le tableau de bord jusqu'à la première ligne peinte.
+    // Deux temps : première ligne peinte, puis liste complète (lignes, compte, plus rien en calcul).
+    const [ligne, complete] = await page.evaluate(async ([selecteur, n]) => {
+      const debut = performance.now();
+      document.querySelector(selecteur).click();
+      await window.__attendre(() => document.querySelector('.kaloma-tableau-fiches tbody tr:not(.kaloma-espaceur)'));
+      const ligne = performance.now() - debut;
+      await window.__attendre(() => document.querySelector('.kaloma-tableau-fiches tbody tr:not(.kaloma-espaceur)') && document.querySelector('.kaloma-espace-compteur')?.textContent?.includes(`${n} éléments`) && window.__listePrete());
+      return [ligne, performance.now() - debut];
+    }, [bouton, NB_FICHES]);
+    mesures.premiere_ligne.push(ligne);
+    mesures.ouverture.push(complete);
+
+    // Frappes dans la recherche, clics de tri, changements du filtre de statut.
+    await mesurerTourEspace(page, mesures);
+
+    // Retour au tableau de bord pour la prochaine ouverture.
+    await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: /Accueil/ }).first().click();
+    await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();
+    await tableauDeBordPose(page);
+  }
+
+  // Mémoire avec le module ouvert, après un ramasse-miettes.
+  await page.locator(bouton).first().click();
+  await page.locator('.kaloma-tableau-fiches tbody tr:not(.kaloma-espaceur)').first().waitFor();
+
+  // Vingt frappes de suite dans la recherche (module ouvert, tri par défaut).
+  await page.locator('input[type=search]').waitFor();
+  for (let k = 0; k < Math.max(1, Math.floor(REPETITIONS / 2)); k++) {
+    const durees = await page.evaluate(async (frappes) => {
+      const champ = document.querySelector('input[type=search]');
+      window.__saisir(champ, '');
+      await window.__attendre(() => true);
+      const r = [];
+      for (const v of frappes) {
+        const debut = performance.now();
+        window.__saisir(champ, v);
+        await window.__attendre(window.__listePrete);
+        r.push(performance.now() - debut);
+      }
+      window.__saisir(champ, '');
+      await window.__attendre(() => true);
+      return r;
+    }, FRAPPES);
+    mesures.frappes20.push(...durees);
+  }
+  const tas = await tasUtilise(contexte, page);
+  await page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('button', { name: /Accueil/ }).first().click();
+  await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();
+  const r = arrondi;
+  return {
+    mesures,
+    mediane_ms: {
+      base_getAll_tableau_statique: r(mediane(mesures.base)),
+      ouverture_module: r(mediane(mesures.ouverture)),
+      // Première ouverture après rechargement : la table est lue.
+      ouverture_froide: r(mesures.ouverture[0]),
+      ouverture_froide_premiere_ligne: r(mesures.premiere_ligne[0]),
+      frappe_recherche: r(mediane(mesures.frappe)),
+      frappes20_mediane: r(mediane(mesures.frappes20)),
+      frappes20_p90: r(centile(mesures.frappes20, 90)),
+      clic_tri: r(mediane(mesures.tri)),
+      changement_filtre: r(mediane(mesures.filtre)),
+    },
+    ratio_ouverture_sur_base: r((mediane(mesures.ouverture) / mediane(mesures.base)) * 100) / 100,
+    tas_js_mo: tas,
+  };
 }
 
 main().catch((e) => {

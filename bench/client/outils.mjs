@@ -97,6 +97,8 @@ export const OUTILS_PAGE = `
     const tour = () => (condition() ? requestAnimationFrame(() => setTimeout(ok, 0)) : requestAnimationFrame(tour));
     tour();
   });
+  // La liste annonce une réponse encore en calcul par aria-busy : une mesure attend la réponse affichée.
+  window.__listePrete = () => !document.querySelector('.kaloma-vue-liste[aria-busy="true"]');
   window.__saisir = (el, valeur) => {
     const proto = el instanceof HTMLSelectElement ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
     Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, valeur);
@@ -121,7 +123,7 @@ export async function mesurerTourEspace(page, mesures) {
         }
         const debut = performance.now();
         window.__saisir(champ, v);
-        await window.__attendre(() => true);
+        await window.__attendre(window.__listePrete);
         return performance.now() - debut;
       }, [avant, apres]),
     );
@@ -133,7 +135,7 @@ export async function mesurerTourEspace(page, mesures) {
         const avant = entete.textContent;
         const debut = performance.now();
         entete.click();
-        await window.__attendre(() => entete.textContent !== avant);
+        await window.__attendre(() => entete.textContent !== avant && window.__listePrete());
         return performance.now() - debut;
       }),
     );
@@ -145,7 +147,7 @@ export async function mesurerTourEspace(page, mesures) {
         const avant = document.querySelector('.kaloma-espace-compteur').textContent;
         const debut = performance.now();
         window.__saisir(filtre, v);
-        await window.__attendre(() => document.querySelector('.kaloma-espace-compteur').textContent !== avant);
+        await window.__attendre(() => document.querySelector('.kaloma-espace-compteur').textContent !== avant && window.__listePrete());
         return performance.now() - debut;
       }, valeur),
     );

@@ -85,8 +85,8 @@ function mediane(v: number[]): number {
  * liée est reconstruite) : liste du jour, puis cascade du mois et du trimestre. Puis, à part, un changement de période
  * du rapport sur des tables déjà liées.
  */
-export function mesurer(repetitions: number) {
-  const source = genererTables();
+export function mesurer(repetitions: number, total = 10_000) {
+  const source = genererTables(total);
   const aujourdhui = numeroJour('13/12/2026')!;
   const relances: number[] = [];
   const cascades: number[] = [];
@@ -110,7 +110,7 @@ export function mesurer(repetitions: number) {
     changementPeriode.push(t3 - t2);
   }
   return {
-    fiches: 10_000,
+    fiches: total,
     lignes,
     inscrites,
     relances: mediane(relances),

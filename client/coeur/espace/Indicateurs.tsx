@@ -1,14 +1,33 @@
+import { useMemo } from 'react';
 import { formaterMontant } from '../champs';
 import type { DefinitionModule } from '../catalogue/types';
 import { baseIndicateurs } from './liste/listeVisible';
 import type { Fiche } from './liste/types';
 
-export function Indicateurs({ module, visibles, devise }: { module: DefinitionModule; visibles: readonly Fiche[]; devise: string }) {
-  const base = baseIndicateurs(visibles);
+// Valeurs des derniers ensembles de fiches vus : un tri, un retour arrière dans la recherche ou un filtre remis
+// retrouvent leurs sommes sans reparcourir des dizaines de milliers de fiches.
+const ENSEMBLES_GARDES = 16;
+const dejaCalculees = new Map<string, number[]>();
+
+/**
+ * `cleEnsemble` : nom de l'ensemble des fiches visibles (les sommes et comptes ne dépendent pas de l'ordre).
+ */
+export function Indicateurs({ module, visibles, devise, cleEnsemble = '' }: { module: DefinitionModule; visibles: readonly Fiche[]; devise: string; cleEnsemble?: string }) {
+  const valeurs = useMemo(() => {
+    const connues = cleEnsemble ? dejaCalculees.get(cleEnsemble) : undefined;
+    if (connues && connues.length === module.indicateurs.length) return connues;
+    const base = baseIndicateurs(visibles);
+    const calculees = module.indicateurs.map((ind) => ind.formule(base));
+    if (cleEnsemble) {
+      dejaCalculees.set(cleEnsemble, calculees);
+      if (dejaCalculees.size > ENSEMBLES_GARDES) dejaCalculees.delete(dejaCalculees.keys().next().value as string);
+    }
+    return calculees;
+  }, [module, visibles, cleEnsemble]);
   return (
     <div className="kaloma-indicateurs">
-      {module.indicateurs.map((ind) => {
-        const valeur = ind.formule(base);
+      {module.indicateurs.map((ind, i) => {
+        const valeur = valeurs[i];
         return (
           <div key={ind.libelle} className="kaloma-card kaloma-indicateur">
             <span className="kaloma-indicateur-libelle">{ind.libelle}</span>

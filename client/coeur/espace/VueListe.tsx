@@ -25,11 +25,11 @@ interface Proprietes {
 export function VueListe(p: Proprietes) {
   const { module, liste, droits } = p;
   const statut = champStatut(module);
-  const selectionVisible = liste.visibles.filter((f) => p.selection.has(String(f.id)));
+  const selectionVisible = p.selection.size > 0 ? liste.visibles.filter((f) => p.selection.has(String(f.id))) : [];
 
   return (
-    <div className="kaloma-vue-liste">
-      <Indicateurs module={module} visibles={liste.visibles} devise={p.devise} />
+    <div className="kaloma-vue-liste" aria-busy={liste.enCours || liste.chargement}>
+      <Indicateurs module={module} visibles={liste.visibles} devise={p.devise} cleEnsemble={liste.cleEnsemble} />
 
       <div className="kaloma-barre-liste kaloma-no-print">
         <input
@@ -54,6 +54,11 @@ export function VueListe(p: Proprietes) {
               </option>
             ))}
           </select>
+        )}
+        {liste.annonceRecherche && (
+          <span className="kaloma-muted kaloma-recherche-en-cours" role="status">
+            Recherche…
+          </span>
         )}
         {droits.peutEcrire && (
           <button

@@ -2,10 +2,11 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { estMontantChamp } from '../champs';
 import { champStatut } from '../catalogue';
 import type { DefinitionModule } from '../catalogue/types';
-import { chargerFichesModule } from './donnees/source';
+import { listeTenue } from './donnees/listesTenues';
 import { texteErreur } from './donnees/ecriture';
-import { IndexRecherche } from './liste/recherche';
-import { calculerListeVisible } from './liste/listeVisible';
+import { MoteurListe } from './liste/moteur';
+import { normaliserRecherche } from './liste/recherche';
+import { preparerFichesChargees } from './liste/listeVisible';
 import { TOUS, type Fiche, type NatureTri, type SensTri } from './liste/types';
 import { ecrireMemoire, lireMemoire } from './memoire';
 import type { ContexteModule } from './types';
@@ -17,13 +18,20 @@ export function natureTri(module: DefinitionModule, cle: string): NatureTri {
   return champ.type === 'date' ? 'date' : 'texte';
 }
 
+/** Au-delà, « Recherche… » s'affiche pendant qu'une réponse se calcule. */
+export const DELAI_ANNONCE_RECHERCHE_MS = 150;
 
 /** État de la liste d'un module : chargement, recherche, filtre, tri, mémoire par module (monté une fois par module et par espace). */
 export function useListeModule(ctx: ContexteModule, surErreur: (message: string) => void) {
   const { module } = ctx;
-  const [index] = useState(() => new IndexRecherche());
-  const [fiches, setFiches] = useState<Fiche[]>([]);
-  const [chargement, setChargement] = useState(true);
+  const collaborateur = ctx.collaborateur && !ctx.formation ? ctx.collaborateur : undefined;
+  // Mode collaborateur : les tables reçues du maître, dans un moteur propre à l'écran. Sinon la liste tenue de la table.
+  const estCollaborateur = collaborateur !== undefined;
+  const moteurCollaborateur = useMemo(() => (estCollaborateur ? new MoteurListe() : null), [estCollaborateur]);
+  const tenue = useMemo(() => (estCollaborateur ? null : listeTenue(module.table, ctx.formation)), [estCollaborateur, module.table, ctx.formation]);
+  const moteur = moteurCollaborateur ?? (tenue as NonNullable<typeof tenue>).moteur;
+  const [version, setVersion] = useState(0);
+  const [chargement, setChargement] = useState(() => !(tenue?.charge ?? false));
   const memoireInitiale = lireMemoire(module.id);
   const [recherche, setRecherche] = useState(memoireInitiale?.recherche ?? '');
   const [filtreStatut, setFiltreStatut] = useState(memoireInitiale?.filtreStatut ?? TOUS);
@@ -31,48 +39,107 @@ export function useListeModule(ctx: ContexteModule, surErreur: (message: string)
     memoireInitiale ? (memoireInitiale.triColonne ? { colonne: memoireInitiale.triColonne, sens: memoireInitiale.triSens } : null) : { ...module.triDefaut },
   );
   const scrollY = useRef(memoireInitiale?.scrollY ?? 0);
-  const numeroChargement = useRef(0);
 
-  const ctxCourant = useRef(ctx);
-  ctxCourant.current = ctx;
   const erreurCourante = useRef(surErreur);
   erreurCourante.current = surErreur;
 
-  const recharger = useCallback(async () => {
-    const numero = ++numeroChargement.current;
-    try {
-      const chargees = await chargerFichesModule(ctxCourant.current);
-      if (numero !== numeroChargement.current) return;
-      index.garderSeulement(chargees);
-      setFiches(chargees);
-    } catch (e) {
-      if (numero === numeroChargement.current) erreurCourante.current(texteErreur(e));
-    } finally {
-      if (numero === numeroChargement.current) setChargement(false);
-    }
-  }, [index]);
+  // Liste tenue : premier chargement, puis chaque écriture validée redessine.
+  useEffect(() => {
+    if (!tenue) return;
+    let actif = true;
+    const arreter = tenue.suivre(() => actif && setVersion((v) => v + 1));
+    tenue.pret.then(
+      () => {
+        if (!actif) return;
+        setChargement(false);
+        setVersion((v) => v + 1);
+      },
+      (e) => {
+        if (!actif) return;
+        erreurCourante.current(texteErreur(e));
+        setChargement(false);
+      },
+    );
+    return () => {
+      actif = false;
+      arreter();
+    };
+  }, [tenue]);
 
   // En mode collaborateur, la liste se recharge à chaque nouvelle copie des tables.
-  const tablesRecues = ctx.collaborateur?.tables;
+  const tablesRecues = collaborateur?.tables;
   useEffect(() => {
-    void recharger();
-  }, [recharger, tablesRecues]);
+    if (!moteurCollaborateur || !tablesRecues) return;
+    moteurCollaborateur.remplacer(preparerFichesChargees(tablesRecues[module.table] ?? [], false));
+    setVersion((v) => v + 1);
+    setChargement(false);
+  }, [moteurCollaborateur, tablesRecues, module.table]);
+
+  /** Les écritures arrivent d'elles-mêmes (annonce de la base) : attendre le premier chargement suffit. */
+  const recharger = useCallback(async () => {
+    await tenue?.pret.catch(() => undefined);
+  }, [tenue]);
 
   const statut = champStatut(module);
-  const visibles = useMemo(
-    () =>
-      calculerListeVisible(
-        fiches,
-        {
-          recherche,
-          filtreStatut,
-          cleStatut: statut.cle,
-          tri: tri ? { cle: tri.colonne, sens: tri.sens, nature: natureTri(module, tri.colonne) } : undefined,
-        },
-        index,
-      ),
-    [fiches, recherche, filtreStatut, tri, statut.cle, module, index],
+  const { calcul, cleCalcul, versionCalcul } = useMemo(
+    () => ({
+      calcul: moteur.calculer({
+        recherche,
+        filtreStatut,
+        cleStatut: statut.cle,
+        tri: tri ? { cle: tri.colonne, sens: tri.sens, nature: natureTri(module, tri.colonne) } : undefined,
+      }),
+      // Les fiches retenues ne dépendent pas du tri : les indicateurs d'un même ensemble se réutilisent.
+      cleCalcul: `${moteur.numero}|${moteur.version}|${normaliserRecherche(recherche)}|${filtreStatut}`,
+      versionCalcul: moteur.version,
+    }),
+    // `version` : le moteur a changé (chargement, écriture).
+    [moteur, version, recherche, filtreStatut, tri, statut.cle, module],
   );
+  // Réponse pas encore prête (recherche dans le travailleur, premier tri d'une colonne texte) : la liste affichée
+  // reste la précédente, la saisie n'attend pas.
+  const [reponse, setReponse] = useState<{ calcul: unknown; fiches: Fiche[]; cle: string } | null>(null);
+  const affichee = useRef<{ fiches: Fiche[]; cle: string }>({ fiches: [], cle: '' });
+  let visibles: Fiche[];
+  let cleEnsemble = cleCalcul;
+  let enCours = false;
+  if (Array.isArray(calcul)) visibles = calcul;
+  else if (reponse?.calcul === calcul) {
+    visibles = reponse.fiches;
+    cleEnsemble = reponse.cle;
+  } else {
+    ({ fiches: visibles, cle: cleEnsemble } = affichee.current);
+    enCours = true;
+  }
+  // Une recherche qui retient toutes les fiches du filtre (« e », « c ») : même ensemble que sans recherche.
+  const cleSansRecherche = `${moteur.numero}|${versionCalcul}||${filtreStatut}`;
+  if (!enCours && cleEnsemble === cleCalcul && versionCalcul === moteur.version && cleEnsemble !== cleSansRecherche && visibles.length === moteur.nombreSansRecherche(statut.cle, filtreStatut)) {
+    cleEnsemble = cleSansRecherche;
+  }
+  affichee.current = { fiches: visibles, cle: cleEnsemble };
+  useEffect(() => {
+    if (Array.isArray(calcul)) return;
+    let actif = true;
+    calcul.then(
+      // Une écriture arrivée entre-temps : la réponse est celle des données nouvelles, pas de la clé.
+      (fiches) => actif && setReponse({ calcul, fiches, cle: moteur.version === versionCalcul ? cleCalcul : '' }),
+      (e) => actif && erreurCourante.current(texteErreur(e)),
+    );
+    return () => {
+      actif = false;
+    };
+  }, [calcul, cleCalcul, versionCalcul, moteur]);
+  const [annonceRecherche, setAnnonceRecherche] = useState(false);
+  useEffect(() => {
+    if (!enCours) {
+      setAnnonceRecherche(false);
+      return;
+    }
+    const minuterie = setTimeout(() => setAnnonceRecherche(true), DELAI_ANNONCE_RECHERCHE_MS);
+    return () => clearTimeout(minuterie);
+  }, [enCours]);
+
+  const fiches = useMemo(() => moteur.toutes(), [moteur, version]);
 
   const memoriser = useCallback(() => {
     ecrireMemoire(module.id, {
@@ -92,7 +159,13 @@ export function useListeModule(ctx: ContexteModule, surErreur: (message: string)
   return {
     fiches,
     visibles,
+    /** Nomme l'ensemble des fiches visibles (sans leur ordre) ; vide quand il ne doit pas servir de clé. */
+    cleEnsemble,
     chargement,
+    /** Une réponse se calcule encore (la liste affichée est la précédente). */
+    enCours,
+    /** La réponse tarde : « Recherche… » s'affiche. */
+    annonceRecherche: annonceRecherche && enCours,
     recherche,
     setRecherche,
     filtreStatut,

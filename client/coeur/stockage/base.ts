@@ -3,6 +3,7 @@ import { APP } from '../socle/constantes';
 import { catalogue } from '../catalogue/modules';
 import type { DefinitionModule } from '../catalogue/types';
 import type { EnregistrementLibre, EntreeCleValeur, EntreeJournal, FicheModule } from './types';
+import { intergicielObservation } from './observation';
 
 // Seul module qui importe Dexie : la base du navigateur, son schéma et son ouverture.
 
@@ -41,6 +42,7 @@ export class BaseKaloma extends Dexie {
   constructor(nom: string = NOM_BASE) {
     super(nom);
     this.version(1).stores(SCHEMA_V1);
+    this.use(intergicielObservation);
   }
 
   /** Table des fiches d'un module ; une table inconnue est refusée par Dexie. */

@@ -1,4 +1,5 @@
 // API publique du stockage local.
+export { observerFiches, type ChangementFiches } from './observation';
 export { db, ouvrirBase, NOM_BASE, BaseKaloma, SCHEMA_V1, schemaTableModule, nomBase } from './base';
 export * from './types';
 export * from './clesStockage';

@@ -11,7 +11,10 @@ export interface CriteresListe {
   tri?: { cle: string; nature: NatureTri; sens: SensTri };
 }
 
-/** Filtre de statut, puis recherche sans accents sur toutes les propriétés, puis tri stable. */
+/**
+ * Filtre de statut, puis recherche sans accents sur toutes les propriétés, puis tri stable.
+ * Calcul direct, tout refait à chaque appel : l'écran passe par le moteur de la liste, ceci reste sa référence.
+ */
 export function calculerListeVisible(fiches: readonly Fiche[], criteres: CriteresListe, index: IndexRecherche): Fiche[] {
   let resultat: readonly Fiche[] = fiches;
   const { cleStatut, filtreStatut } = criteres;
@@ -43,11 +46,10 @@ export function basculerTri(colonne: string, actuelle: { colonne: string; sens: 
 
 /** Données du module : hors fiches de formation (ou seulement elles), les plus récemment modifiées d'abord. */
 export function preparerFichesChargees(fiches: readonly Fiche[], formation: boolean): Fiche[] {
-  return fiches
-    .filter((f) => (f.est_formation === true) === formation)
-    .sort((a, b) => {
-      const x = String(a.modifie_le ?? '');
-      const y = String(b.modifie_le ?? '');
-      return x < y ? 1 : x > y ? -1 : 0;
-    });
+  const gardees = fiches.filter((f) => (f.est_formation === true) === formation);
+  // Clés lues une fois par fiche ; les ex æquo gardent l'ordre reçu.
+  const cles = gardees.map((f) => String(f.modifie_le ?? ''));
+  const ordre = gardees.map((_, i) => i);
+  ordre.sort((i, j) => (cles[i] < cles[j] ? 1 : cles[i] > cles[j] ? -1 : i - j));
+  return ordre.map((i) => gardees[i]);
 }

@@ -1,0 +1,330 @@
+import { normaliserRecherche } from './recherche';
+import { cleDate } from './tri';
+import { rangsCollation } from './cles';
+import { clesLocales, nouvellesCles, type SourceCles } from './clesDistantes';
+import type { CriteresListe } from './listeVisible';
+import { TOUS, type Fiche } from './types';
+
+// Liste d'un module tenue en mémoire avec ses clés : texte de recherche normalisé par fiche (dans le travailleur),
+// clés de tri par colonne, ordres déjà triés. Une action (frappe, tri, filtre) ne relit plus le texte des fiches ;
+// une écriture ne met à jour que les fiches écrites.
+
+const ACCENTS = /[\u0300-\u036f]/g;
+const HORS_ASCII = /[^\x00-\x7f]/;
+/** Fiches dont le texte est préparé entre deux retours à la page. */
+const TRANCHE_TEXTES = 500;
+/**
+ * Jusque-là, les textes restent dans la page et une frappe est servie tout de suite (pas d'aller-retour).
+ * Réglable pour que les essais dans le navigateur passent aussi par le travailleur avec peu de fiches.
+ */
+export const reglagesListe = { fichesDansLaPage: 20_000 };
+/** Au-delà, la collation des valeurs distinctes d'une colonne se fait hors de la page. */
+const DISTINCTES_DANS_LA_PAGE = 3000;
+
+const enTexte = (v: unknown): string => (v === undefined || v === null ? '' : String(v));
+
+/**
+ * Même texte que `texteRechercheFiche`, plus vite : chaque valeur est normalisée seule (l'espace qui les joint ne
+ * change rien à la décomposition ni à la casse), une valeur ASCII n'est que mise en minuscules, et les valeurs
+ * répétées d'une fiche à l'autre (statuts, centres, observations) ne sont normalisées qu'une fois.
+ */
+export class PreparateurTextes {
+  private connues = new Map<string, string>();
+
+  private morceau(valeur: unknown): string {
+    if (valeur === undefined || valeur === null) return '';
+    let s: string;
+    if (typeof valeur === 'object') {
+      try {
+        s = JSON.stringify(valeur) ?? '';
+      } catch {
+        s = '';
+      }
+    } else s = String(valeur);
+    if (!HORS_ASCII.test(s)) return s.toLowerCase();
+    let n = this.connues.get(s);
+    if (n === undefined) {
+      n = s.normalize('NFD').replace(ACCENTS, '').toLowerCase();
+      if (this.connues.size > 20_000) this.connues.clear();
+      this.connues.set(s, n);
+    }
+    return n;
+  }
+
+  texte(fiche: Fiche): string {
+    const morceaux: string[] = [];
+    for (const cle in fiche) morceaux.push(this.morceau(fiche[cle]));
+    return morceaux.join(' ').trim();
+  }
+}
+
+const nombre = (v: unknown): number => {
+  if (v === undefined || v === null || v === '') return 0;
+  const n = Number(v);
+  return Number.isFinite(n) ? n : 0;
+};
+
+const compareBrut = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
+
+/** Ordre de chargement : plus récemment modifiée d'abord, puis id croissant (l'ordre de la table). */
+function avantDansLaTable(a: Fiche, b: Fiche): boolean {
+  const x = enTexte(a.modifie_le);
+  const y = enTexte(b.modifie_le);
+  if (x !== y) return x > y;
+  return enTexte(a.id) < enTexte(b.id);
+}
+
+type Tri = NonNullable<CriteresListe['tri']>;
+
+let moteursCrees = 0;
+
+export class MoteurListe {
+  /** Distingue les moteurs d'une même page (clés de résultats gardés). */
+  readonly numero = ++moteursCrees;
+  private fiches: (Fiche | undefined)[] = [];
+  private emplacementDe = new Map<string, number>();
+  private libres: number[] = [];
+  /** Emplacements dans l'ordre de chargement. */
+  private ordreBase: number[] = [];
+  private ordresTries = new Map<string, Int32Array>();
+  private rangsTexte = new Map<string, Float64Array | Promise<Float64Array>>();
+  private preparateur = new PreparateurTextes();
+  private cles: SourceCles;
+  private clesLocales: SourceCles;
+  private textesPrets: Promise<void> = Promise.resolve();
+  private generationTextes = 0;
+  /** Change à chaque écriture : un calcul commencé avant une écriture est refait. */
+  version = 0;
+
+  private clesDistantes: SourceCles | undefined;
+  private textesDirects = false;
+
+  /**
+   * `distantes` : où vont les textes d'une grande liste (le travailleur par défaut, lancé au premier besoin) ;
+   * une liste d'au plus `seuil` fiches garde les siens dans la page.
+   */
+  constructor(
+    private readonly distantes: () => SourceCles = nouvellesCles,
+    private readonly seuil?: number,
+  ) {
+    this.cles = clesLocales();
+    this.clesLocales = this.cles;
+  }
+
+  get nombre(): number {
+    return this.ordreBase.length;
+  }
+
+  /** Toutes les fiches, dans l'ordre de chargement. */
+  toutes(): Fiche[] {
+    return this.ordreBase.map((e) => this.fiches[e] as Fiche);
+  }
+
+  /**
+   * Remplace toute la liste (chargement) : `fiches` est déjà dans l'ordre de chargement.
+   * Les textes de recherche sont préparés ensuite, par tranches, sans bloquer la page.
+   */
+  remplacer(fiches: readonly Fiche[]): void {
+    this.version++;
+    this.fiches = [...fiches];
+    this.emplacementDe = new Map();
+    this.libres = [];
+    this.ordreBase = fiches.map((_, i) => i);
+    fiches.forEach((f, i) => {
+      const id = enTexte(f.id);
+      if (!this.emplacementDe.has(id)) this.emplacementDe.set(id, i);
+    });
+    this.oublierOrdres();
+    this.rangsTexte.clear();
+    this.preparerTextes();
+  }
+
+  /** Envoie les textes de toutes les fiches vers les clés, par tranches (la page reprend la main entre deux). */
+  private preparerTextes(): void {
+    const generation = ++this.generationTextes;
+    const fiches = this.fiches.slice();
+    // Liste moyenne : textes dans la page, frappes servies tout de suite une fois les tranches posées.
+    const dansLaPage = fiches.length <= (this.seuil ?? reglagesListe.fichesDansLaPage) && this.cles !== this.clesDistantes;
+    if (dansLaPage) this.cles = this.clesLocales;
+    else if (this.cles === this.clesLocales && !this.echecDistantes) this.cles = this.clesDistantes ??= this.distantes();
+    this.textesDirects = false;
+    const cles = this.cles;
+    cles.vider();
+    this.textesPrets = (async () => {
+      for (let debut = 0; debut < fiches.length; debut += TRANCHE_TEXTES) {
+        if (debut > 0) await new Promise((ok) => setTimeout(ok, 0));
+        if (generation !== this.generationTextes) return;
+        cles.poser(debut, fiches.slice(debut, debut + TRANCHE_TEXTES).map((f) => (f ? this.preparateur.texte(f) : '')));
+      }
+      if (generation === this.generationTextes && dansLaPage) this.textesDirects = true;
+    })();
+  }
+
+  /** Le travailleur a lâché : les mêmes clés sont refaites dans la page. */
+  private echecDistantes = false;
+
+  private repasserDansLaPage(): void {
+    if (this.cles === this.clesLocales) return;
+    this.echecDistantes = true;
+    this.cles = this.clesLocales;
+    this.rangsTexte.clear();
+    this.preparerTextes();
+  }
+
+  /** Écritures et suppressions validées (hors de la liste d'origine : la fiche est retirée si elle n'en est plus). */
+  appliquer(ecrites: readonly Fiche[], supprimees: readonly string[], appartient: (f: Fiche) => boolean): void {
+    if (ecrites.length === 0 && supprimees.length === 0) return;
+    this.version++;
+    const emplacements: number[] = [];
+    const textes: string[] = [];
+    const retirer = (id: string) => {
+      const e = this.emplacementDe.get(id);
+      if (e === undefined) return;
+      this.emplacementDe.delete(id);
+      this.fiches[e] = undefined;
+      this.libres.push(e);
+      const p = this.ordreBase.indexOf(e);
+      if (p >= 0) this.ordreBase.splice(p, 1);
+      emplacements.push(e);
+      textes.push('');
+    };
+    for (const id of supprimees) retirer(id);
+    for (const f of ecrites) {
+      const id = enTexte(f.id);
+      retirer(id);
+      if (!appartient(f)) continue;
+      const e = this.libres.pop() ?? this.fiches.length;
+      this.fiches[e] = f;
+      this.emplacementDe.set(id, e);
+      // Place dans l'ordre de chargement, par dichotomie.
+      let bas = 0;
+      let haut = this.ordreBase.length;
+      while (bas < haut) {
+        const m = (bas + haut) >> 1;
+        if (avantDansLaTable(this.fiches[this.ordreBase[m]] as Fiche, f)) bas = m + 1;
+        else haut = m;
+      }
+      this.ordreBase.splice(bas, 0, e);
+      const i = emplacements.indexOf(e);
+      if (i >= 0) textes[i] = this.preparateur.texte(f);
+      else {
+        emplacements.push(e);
+        textes.push(this.preparateur.texte(f));
+      }
+    }
+    const envoyer = () => this.cles.ecrire(emplacements, textes);
+    // Dans la page : tout de suite ; sinon après les tranches du chargement, dans l'ordre.
+    if (this.textesDirects) envoyer();
+    else this.textesPrets = this.textesPrets.then(envoyer);
+    this.oublierOrdres();
+    this.rangsTexte.clear();
+  }
+
+  private oublierOrdres(): void {
+    this.ordresTries.clear();
+  }
+
+  /**
+   * Rangs de collation d'une colonne texte par emplacement : dans la page pour peu de valeurs distinctes,
+   * hors de la page (travailleur) sinon, la collation de dizaines de milliers de codes étant longue.
+   */
+  private rangs(cle: string): Float64Array | Promise<Float64Array> {
+    let r = this.rangsTexte.get(cle);
+    if (!r) {
+      const valeurs = this.fiches.map((f) => (f ? enTexte(f[cle]) : ''));
+      r = new Set(valeurs).size <= DISTINCTES_DANS_LA_PAGE ? rangsCollation(valeurs) : this.cles.rangs(valeurs);
+      this.rangsTexte.set(cle, r);
+      const version = this.version;
+      if (r instanceof Promise) void r.then((p) => version === this.version && this.rangsTexte.set(cle, p), () => undefined);
+    }
+    return r;
+  }
+
+  /** Emplacements dans l'ordre du tri : stable, les ex æquo gardent l'ordre de chargement dans les deux sens. */
+  private ordreTrie(tri: Tri): Int32Array | Promise<Int32Array> {
+    const nom = `${tri.cle}|${tri.nature}|${tri.sens}`;
+    const connu = this.ordresTries.get(nom);
+    if (connu) return connu;
+    const version = this.version;
+    const base = this.ordreBase;
+    const n = base.length;
+    const signe = tri.sens === 'desc' ? -1 : 1;
+    const garder = (ordre: Int32Array) => {
+      if (version === this.version) this.ordresTries.set(nom, ordre);
+      return ordre;
+    };
+    const trierPositions = (comparer: (i: number, j: number) => number) => {
+      const positions = new Int32Array(n);
+      for (let i = 0; i < n; i++) positions[i] = i;
+      positions.sort((i, j) => signe * comparer(i, j) || i - j);
+      for (let i = 0; i < n; i++) positions[i] = base[positions[i]];
+      return garder(positions);
+    };
+    if (tri.nature === 'nombre') {
+      const cles = new Float64Array(n);
+      for (let i = 0; i < n; i++) cles[i] = nombre((this.fiches[base[i]] as Fiche)[tri.cle]);
+      return trierPositions((i, j) => cles[i] - cles[j]);
+    }
+    if (tri.nature === 'date') {
+      const cles = base.map((e) => cleDate((this.fiches[e] as Fiche)[tri.cle]));
+      return trierPositions((i, j) => compareBrut(cles[i], cles[j]));
+    }
+    const parRangs = (rangs: Float64Array) => {
+      const cles = new Float64Array(n);
+      for (let i = 0; i < n; i++) cles[i] = rangs[base[i]];
+      return trierPositions((i, j) => cles[i] - cles[j]);
+    };
+    const rangs = this.rangs(tri.cle);
+    if (!(rangs instanceof Promise)) return parRangs(rangs);
+    return rangs.then((r) => (version === this.version ? parRangs(r) : this.ordreTrie(tri)));
+  }
+
+  private comptesFiltre = new Map<string, number>();
+
+  /** Nombre de fiches retenues par le seul filtre de statut (gardé jusqu'à la prochaine écriture). */
+  nombreSansRecherche(cleStatut: string | undefined, filtreStatut: string): number {
+    if (!cleStatut || filtreStatut === TOUS) return this.ordreBase.length;
+    const nom = `${this.version}|${cleStatut}|${filtreStatut}`;
+    let n = this.comptesFiltre.get(nom);
+    if (n === undefined) {
+      n = 0;
+      for (const e of this.ordreBase) if ((this.fiches[e] as Fiche)[cleStatut] === filtreStatut) n++;
+      if (this.comptesFiltre.size > 32) this.comptesFiltre.clear();
+      this.comptesFiltre.set(nom, n);
+    }
+    return n;
+  }
+
+  /**
+   * Fiches visibles : filtre de statut, recherche sans accents sur toutes les propriétés, tri stable.
+   * Rend la liste tout de suite quand ses clés sont prêtes, sinon une promesse (recherche, premier tri d'une colonne texte).
+   */
+  calculer(criteres: CriteresListe): Fiche[] | Promise<Fiche[]> {
+    const version = this.version;
+    const q = normaliserRecherche(criteres.recherche);
+    const ordre = criteres.tri ? this.ordreTrie(criteres.tri) : this.ordreBase;
+    const direct = q !== '' && this.textesDirects && this.cles.chercherDirect ? this.cles.chercherDirect(q) : null;
+    const masque = q === '' || direct ? direct : this.textesPrets.then(() => this.cles.chercher(q));
+    const assembler = (o: ArrayLike<number>, m: Uint8Array | null): Fiche[] => {
+      const { cleStatut, filtreStatut } = criteres;
+      const filtre = cleStatut && filtreStatut !== TOUS ? cleStatut : null;
+      const r: Fiche[] = [];
+      for (let i = 0; i < o.length; i++) {
+        const e = o[i];
+        if (m && m[e] !== 1) continue;
+        const f = this.fiches[e] as Fiche;
+        if (filtre !== null && f[filtre] !== filtreStatut) continue;
+        r.push(f);
+      }
+      return r;
+    };
+    if (!(masque instanceof Promise) && !(ordre instanceof Promise)) return assembler(ordre, masque);
+    return Promise.all([ordre, masque]).then(
+      ([o, m]) => (version === this.version ? assembler(o, m) : this.calculer(criteres)),
+      () => {
+        this.repasserDansLaPage();
+        return this.calculer(criteres);
+      },
+    );
+  }
+}
