@@ -229,7 +229,9 @@ export function calculerRelances(tables: TablesModules, aujourdhui: number, opts
     }
   }
 
-  lignes.sort(comparerLignes);
+  // Les codes sont rangés une fois : la collation française sur chaque égalité coûtait la moitié du calcul.
+  const rangs = rangerCodes(lignes);
+  lignes.sort((a, b) => comparerLignesRangees(a, b, rangs));
   const vues = new Set<string>();
   const datesIllisibles = illisibles.filter((r) => !vues.has(`${r.moduleId}|${r.id}`) && vues.add(`${r.moduleId}|${r.id}`) !== undefined);
   datesIllisibles.sort((a, b) => (a.moduleId !== b.moduleId ? (a.moduleId < b.moduleId ? -1 : 1) : a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
@@ -584,14 +586,22 @@ const collation = new Intl.Collator('fr');
 
 const RANG_MOTIFS = Object.fromEntries(ORDRE_MOTIFS.map((m, i) => [m, i])) as Record<MotifRelance, number>;
 
-/** Les plus en retard d'abord, puis l'ordre des motifs, puis le code. */
-export function comparerLignes(a: LigneRelance, b: LigneRelance): number {
+function rangerCodes(lignes: readonly LigneRelance[]): Map<string, number> {
+  const codes = [...new Set(lignes.map((l) => l.code))].sort((a, b) => collation.compare(a, b));
+  const rangs = new Map<string, number>();
+  // Deux codes égaux pour la collation gardent le même rang, comme avec la comparaison directe.
+  codes.forEach((c, i) => rangs.set(c, i > 0 && collation.compare(codes[i - 1], c) === 0 ? rangs.get(codes[i - 1])! : i));
+  return rangs;
+}
+
+/** Les plus en retard d'abord, puis l'ordre des motifs, puis le code (rangé par la collation) ; la fiche départage. */
+function comparerLignesRangees(a: LigneRelance, b: LigneRelance, rangs: Map<string, number>): number {
   const ra = a.joursRetard ?? Number.NEGATIVE_INFINITY;
   const rb = b.joursRetard ?? Number.NEGATIVE_INFINITY;
   if (ra !== rb) return rb - ra;
   const m = RANG_MOTIFS[a.motif] - RANG_MOTIFS[b.motif];
   if (m !== 0) return m;
-  const c = collation.compare(a.code, b.code);
+  const c = rangs.get(a.code)! - rangs.get(b.code)!;
   // Dernier départage par la fiche : la liste ne dépend jamais de l'ordre de stockage.
   return c !== 0 ? c : a.fiche.id < b.fiche.id ? -1 : a.fiche.id > b.fiche.id ? 1 : 0;
 }
