@@ -1,5 +1,6 @@
 import { module1, module2, module3, module4, module5 } from '../catalogue/modules';
 import type { DefinitionModule } from '../catalogue/types';
+import { rangsCollation } from '../espace/liste/cles';
 import { ajouterMois, numeroJour, texteJour } from './jours';
 import { episodeEnCours, type Episode } from './episodes';
 import { codeDuLien, construireBase, idAvant, refFiche, type BaseSuivi, type Fiche, type LienNonReconnu, type OptionsSuivi, type RefFiche, type TablesModules } from './liens';
@@ -582,16 +583,12 @@ function relancesUnEnfant(base: BaseSuivi, etat: EtatEnfant, aujourdhui: number,
   }
 }
 
-const collation = new Intl.Collator('fr');
-
 const RANG_MOTIFS = Object.fromEntries(ORDRE_MOTIFS.map((m, i) => [m, i])) as Record<MotifRelance, number>;
 
 function rangerCodes(lignes: readonly LigneRelance[]): Map<string, number> {
-  const codes = [...new Set(lignes.map((l) => l.code))].sort((a, b) => collation.compare(a, b));
-  const rangs = new Map<string, number>();
-  // Deux codes égaux pour la collation gardent le même rang, comme avec la comparaison directe.
-  codes.forEach((c, i) => rangs.set(c, i > 0 && collation.compare(codes[i - 1], c) === 0 ? rangs.get(codes[i - 1])! : i));
-  return rangs;
+  const codes = lignes.map((l) => l.code);
+  const rangs = rangsCollation(codes);
+  return new Map(codes.map((c, i) => [c, rangs[i]]));
 }
 
 /** Les plus en retard d'abord, puis l'ordre des motifs, puis le code (rangé par la collation) ; la fiche départage. */
