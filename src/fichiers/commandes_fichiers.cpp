@@ -24,9 +24,10 @@ fs::path baseEnregistrement() {
     return dossierTemporaire();
 }
 
-// Crée le dossier de l'application (et ses parents manquants) pour l'utilisateur seul : ses listes et PDF
-// portent des données de santé. Un fichier ordinaire à sa place est une erreur.
-std::string creerDossier(const fs::path& dossier, bool& refus) {
+// Crée le dossier (et ses parents manquants) pour l'utilisateur seul : ses listes et PDF portent des données de
+// santé. Seul le dossier propre à l'application est refermé s'il existait ; un dossier choisi par l'utilisatrice
+// garde ses droits. Un fichier ordinaire à sa place est une erreur.
+std::string creerDossier(const fs::path& dossier, bool restreindre, bool& refus) {
     refus = false;
     if (auto erreur = creerDossiersPrives(dossier); !erreur.empty()) {
         // Le refus d'accès se lit sur le code du système, plus sûr que sur son texte.
@@ -35,7 +36,7 @@ std::string creerDossier(const fs::path& dossier, bool& refus) {
         refus = (code && estAccesRefuse(code)) || estAccesRefuse(erreur);
         return erreur;
     }
-    restreindreDossier(dossier);
+    if (restreindre) restreindreDossier(dossier);
     return {};
 }
 
@@ -90,7 +91,7 @@ CheminOuErreur enregistrer_fichier_local(const DemandeEnregistrement& demande) {
     if (!choisi.ok) return choisi;
     const fs::path cible = cheminUtf8(choisi.chemin);
     bool refus = false;
-    if (auto erreur = creerDossier(cible, refus); !erreur.empty()) {
+    if (auto erreur = creerDossier(cible, demande.dossierBase.empty(), refus); !erreur.empty()) {
         return {false, {}, messageEcriture("Création dossier impossible : ", cible, erreur, refus)};
     }
     const fs::path chemin = cible / cheminUtf8(fichier);

@@ -10,14 +10,6 @@ namespace {
 constexpr std::array<std::string_view, 5> EXTENSIONS_ENREGISTREES{"pdf", "csv", "json", "txt", "png"};
 constexpr std::array<std::string_view, 4> EXTENSIONS_OUVERTES{"pdf", "csv", "png", "txt"};
 
-std::string majuscules(std::string_view texte) {
-    std::string sortie(texte);
-    for (char& c : sortie) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return sortie;
-}
-
 std::string minuscules(std::string_view texte) {
     std::string sortie(texte);
     for (char& c : sortie) {
@@ -30,9 +22,9 @@ std::string minuscules(std::string_view texte) {
 bool estNomReserveWindows(std::string_view nom) {
     std::string_view racine = nom.substr(0, nom.find('.'));
     while (!racine.empty() && racine.back() == ' ') racine.remove_suffix(1);
-    const std::string r = majuscules(racine);
-    if (r == "CON" || r == "PRN" || r == "AUX" || r == "NUL") return true;
-    return r.size() == 4 && (r.starts_with("COM") || r.starts_with("LPT")) && r[3] >= '1' && r[3] <= '9';
+    const std::string r = minuscules(racine);
+    if (r == "con" || r == "prn" || r == "aux" || r == "nul") return true;
+    return r.size() == 4 && (r.starts_with("com") || r.starts_with("lpt")) && r[3] >= '1' && r[3] <= '9';
 }
 
 template <std::size_t N>

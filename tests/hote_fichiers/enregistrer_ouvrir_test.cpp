@@ -175,6 +175,14 @@ TEST_F(EnregistrerFichierLocal, FichiersEtDossiersPourLUtilisatriceSeuleQuelQueS
     EXPECT_EQ(mode(racine / "profil" / "Documents" / "KALOMA PTME"), 0700u);
     EXPECT_EQ(mode(ancien.chemin), 0600u);
     EXPECT_EQ(mode(racine / "profil" / "Documents" / "Ancien"), 0700u);
+    // Un dossier choisi pour les documents (Paramètres) garde ses droits ; le fichier, lui, reste privé.
+    const fs::path choisi = racine / "partage-equipe";
+    fs::create_directories(choisi);
+    fs::permissions(choisi, fs::perms(0755));
+    const auto dans_choisi = kaloma::enregistrer_fichier_local({"KALOMA PTME", "liste.csv", "QUJD", false, choisi.string()});
+    ASSERT_TRUE(dans_choisi.ok) << dans_choisi.erreur;
+    EXPECT_EQ(mode(dans_choisi.chemin), 0600u);
+    EXPECT_EQ(mode(choisi), 0755u);
 }
 
 TEST_F(EnregistrerFichierLocal, OctetsExactsEtRemplacementEntier) {

@@ -1,6 +1,6 @@
+import { rangsCollation } from './cles';
 import type { Fiche, NatureTri, SensTri } from './types';
 
-const COLLATION = new Intl.Collator('fr');
 const DATE_FR = /^(\d{2})\/(\d{2})\/(\d{4})$/;
 
 function nombre(valeur: unknown): number {
@@ -37,16 +37,8 @@ export function trierFiches(fiches: readonly Fiche[], cle: string, nature: Natur
     const cles = fiches.map((f) => cleDate(f[cle]));
     ordre.sort((i, j) => signe * compareBrut(cles[i], cles[j]) || i - j);
   } else {
-    const cles = fiches.map((f) => texte(f[cle]));
     // Rang de chaque valeur distincte : la collation française ne tourne que sur les valeurs distinctes.
-    const distinctes = [...new Set(cles)].sort(COLLATION.compare);
-    const rang = new Map<string, number>();
-    let k = 0;
-    distinctes.forEach((v, i) => {
-      if (i > 0 && COLLATION.compare(distinctes[i - 1], v) !== 0) k++;
-      rang.set(v, k);
-    });
-    const rangs = cles.map((v) => rang.get(v) as number);
+    const rangs = rangsCollation(fiches.map((f) => texte(f[cle])));
     ordre.sort((i, j) => signe * (rangs[i] - rangs[j]) || i - j);
   }
   return ordre.map((i) => fiches[i]);
