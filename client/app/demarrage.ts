@@ -1,6 +1,7 @@
 // Étapes de démarrage : base, sonde collaborateur, comptes, identité, invitations, état du serveur, comptages.
 import { catalogue } from '../coeur/catalogue';
 import { db, ouvrirBase } from '../coeur/stockage/base';
+import { compterFichesTenues } from '../coeur/espace/donnees/listesTenues';
 import { CLE_SESSION_UID, META_INVITATIONS } from '../coeur/stockage/clesStockage';
 import { lireStructure, structureParDefaut, type Structure } from '../coeur/structure';
 import type { Compte } from '../coeur/droits/compte';
@@ -26,12 +27,14 @@ export interface DonneesDemarrage {
   erreur?: string;
 }
 
-/** Fiches de chaque module, fiches de formation exclues. */
+/**
+ * Fiches de chaque module, fiches de formation exclues. Les tables sont lues une fois pour la page dans les listes
+ * tenues (que les modules et les relances reprennent) au lieu d'être parcourues à chaque retour au tableau de bord.
+ */
 export async function compterFiches(): Promise<Record<string, number>> {
   const comptages: Record<string, number> = {};
-  for (const module of catalogue) {
-    comptages[module.id] = await db.fiches(module.table).filter((f) => f.est_formation !== true).count();
-  }
+  const nombres = await Promise.all(catalogue.map((module) => compterFichesTenues(module.table)));
+  catalogue.forEach((module, i) => (comptages[module.id] = nombres[i]));
   return comptages;
 }
 

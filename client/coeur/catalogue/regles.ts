@@ -24,13 +24,21 @@ export function calculResteAPayer(v: ValeursFiche): number {
   return Math.max(0, calculMontantTotal(v) - nombreOuZero(v.montant_verse));
 }
 
-function sommeHorsAnnulees(fiches: readonly ValeursFiche[], cle: string): number {
-  let somme = 0;
-  for (const f of fiches) {
-    if (String(f.statut ?? '') === 'Annulée') continue;
-    somme += nombreOuZero(f[cle]);
-  }
-  return somme;
+/** Montant d'une fiche, sauf « Annulée » qui ne compte pas. */
+const montantHorsAnnulee = (cle: string) => (f: ValeursFiche): number => (String(f.statut ?? '') === 'Annulée' ? 0 : nombreOuZero(f[cle]));
+
+/** Indicateur additif : chaque fiche y apporte sa part, l'ensemble en est la somme. */
+function additif(libelle: string, estMontant: boolean, parFiche: (f: ValeursFiche) => number): DefinitionIndicateur {
+  return {
+    libelle,
+    estMontant,
+    parFiche,
+    formule: (fiches) => {
+      let somme = 0;
+      for (const f of fiches) somme += parFiche(f);
+      return somme;
+    },
+  };
 }
 
 /** Les quatre indicateurs, dans l'ordre commun aux cinq modules. */
@@ -41,9 +49,9 @@ export function indicateursCommuns(
   premierStatut: string,
 ): readonly DefinitionIndicateur[] {
   return [
-    { libelle: libelleMontant, estMontant: true, formule: (f) => sommeHorsAnnulees(f, 'montant_total') },
-    { libelle: 'Reste à recouvrer', estMontant: true, formule: (f) => sommeHorsAnnulees(f, 'reste_a_payer') },
-    { libelle: libelleStatut, estMontant: false, formule: (f) => f.filter((x) => x.statut === premierStatut).length },
-    { libelle: libelleTotal, estMontant: false, formule: (f) => f.length },
+    additif(libelleMontant, true, montantHorsAnnulee('montant_total')),
+    additif('Reste à recouvrer', true, montantHorsAnnulee('reste_a_payer')),
+    additif(libelleStatut, false, (f) => (f.statut === premierStatut ? 1 : 0)),
+    additif(libelleTotal, false, () => 1),
   ];
 }

@@ -51,6 +51,8 @@ export type LienDate = 'inclusion_mere';
 export interface DefinitionIndicateur {
   readonly libelle: string;
   readonly estMontant: boolean;
+  /** Part d'une fiche dans l'indicateur : la valeur d'un ensemble est la somme des parts, dans l'ordre des fiches. */
+  readonly parFiche: (fiche: ValeursFiche) => number;
   readonly formule: (fiches: readonly ValeursFiche[]) => number;
 }
 

@@ -1,7 +1,7 @@
 import { useMemo } from 'react';
 import { formaterMontant } from '../champs';
 import type { DefinitionModule } from '../catalogue/types';
-import { baseIndicateurs } from './liste/listeVisible';
+import { valeursIndicateurs } from './valeursIndicateurs';
 import type { Fiche } from './liste/types';
 
 // Valeurs des derniers ensembles de fiches vus : un tri, un retour arrière dans la recherche ou un filtre remis
@@ -16,8 +16,7 @@ export function Indicateurs({ module, visibles, devise, cleEnsemble = '' }: { mo
   const valeurs = useMemo(() => {
     const connues = cleEnsemble ? dejaCalculees.get(cleEnsemble) : undefined;
     if (connues && connues.length === module.indicateurs.length) return connues;
-    const base = baseIndicateurs(visibles);
-    const calculees = module.indicateurs.map((ind) => ind.formule(base));
+    const calculees = valeursIndicateurs(module, visibles);
     if (cleEnsemble) {
       dejaCalculees.set(cleEnsemble, calculees);
       if (dejaCalculees.size > ENSEMBLES_GARDES) dejaCalculees.delete(dejaCalculees.keys().next().value as string);

@@ -22,6 +22,11 @@ export function observerFiches(rappel: Observateur): () => void {
   return () => observateurs.delete(rappel);
 }
 
+/** La base entière a été remplacée (base effacée puis rouverte) : chaque table est à relire. */
+export function annoncerTablesRelues(tables: readonly string[]): void {
+  for (const table of tables) for (const o of [...observateurs]) o({ table, ecrites: [], supprimees: [], toutes: true });
+}
+
 const enAttente = new WeakMap<object, Map<string, ChangementFiches>>();
 
 function noter(trans: object, table: string, req: DBCoreMutateRequest): void {

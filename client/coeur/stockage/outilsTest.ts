@@ -1,4 +1,6 @@
 import { db } from './base';
+import { tablesModules } from '../catalogue/modules';
+import { annoncerTablesRelues } from './observation';
 import type { EntreeJournal } from './types';
 
 // Outils partagés des tests du stockage (base neuve, lecture du journal dans l'ordre).
@@ -7,6 +9,8 @@ export async function baseNeuve(): Promise<void> {
   db.close();
   await db.delete();
   await db.open();
+  // Les listes tenues par la page (comptages, relances, modules) relisent la base neuve.
+  annoncerTablesRelues(tablesModules);
 }
 
 export function journalOrdonne(): Promise<EntreeJournal[]> {

@@ -7,7 +7,7 @@ import { restaurerTables } from '../../stockage/restauration';
 import { db } from '../../stockage/base';
 import { baseNeuve } from '../../stockage/outilsTest';
 import { preparerFichesChargees } from '../liste/listeVisible';
-import { listeTenue } from './listesTenues';
+import { compterFichesTenues, fichesTenues, listeTenue } from './listesTenues';
 
 // La liste tenue d'une table suit toutes les écritures validées, quelle qu'en soit la voie,
 // et rend toujours ce qu'une relecture complète de la table rendrait.
@@ -70,5 +70,18 @@ describe('liste tenue', () => {
     await attendreAccord(liste, true);
     expect(ids(liste.moteur.toutes())).toEqual(['fo']);
   });
-});
 
+  test('comptages et relances : la liste tenue rend la table dès que l’écriture est rendue', async () => {
+    await enregistrerFiche(T, { id: 'a' }, 'u');
+    expect(await compterFichesTenues(T)).toBe(1);
+    // Sitôt chaque écriture rendue, sans attendre : c'est ce que fait le retour au tableau de bord.
+    await enregistrerFiche(T, { id: 'b' }, 'u');
+    await enregistrerFiche(T, { id: 'f' }, 'u', true);
+    expect(await compterFichesTenues(T)).toBe(2);
+    await supprimerFiches(T, ['a'], 'u');
+    expect(ids(await fichesTenues(T))).toEqual(['b']);
+    await restaurerTables({ [T]: [{ id: 'r1' }, { id: 'r2' }, { id: 'r3', est_formation: true }] }, 'u');
+    expect(await compterFichesTenues(T)).toBe(2);
+    expect(ids(await fichesTenues(T)).sort()).toEqual(['r1', 'r2']);
+  });
+});

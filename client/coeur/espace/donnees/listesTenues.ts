@@ -10,6 +10,8 @@ export interface ListeTenue {
   /** Premier chargement terminé (ou échoué : l'erreur est rendue). */
   pret: Promise<void>;
   charge: boolean;
+  /** Premier chargement et relectures en cours terminés : la liste rend ce que la table contient. */
+  aJour(): Promise<void>;
   /** Appelé après chaque changement du moteur ; rend la fonction qui arrête. */
   suivre(rappel: () => void): () => void;
 }
@@ -32,12 +34,17 @@ export function listeTenue(table: string, formation: boolean): ListeTenue {
   const annoncer = () => rappels.forEach((r) => r());
   const appartient = (f: Fiche) => (f.est_formation === true) === formation;
   let relecture = 0;
-  const relire = async () => {
+  let enCours: Promise<void> = Promise.resolve();
+  const relire = () => {
     const numero = ++relecture;
-    const fiches = await lireTable(table, formation);
-    if (numero !== relecture) return;
-    moteur.remplacer(fiches);
-    annoncer();
+    const lecture = (async () => {
+      const fiches = await lireTable(table, formation);
+      if (numero !== relecture) return;
+      moteur.remplacer(fiches);
+      annoncer();
+    })();
+    enCours = lecture.catch(() => undefined);
+    return lecture;
   };
   const liste: ListeTenue = {
     moteur,
@@ -46,6 +53,17 @@ export function listeTenue(table: string, formation: boolean): ListeTenue {
     suivre(rappel) {
       rappels.add(rappel);
       return () => rappels.delete(rappel);
+    },
+    async aJour() {
+      // Une écriture rendue à l'appelant a vu sa transaction validée, mais l'annonce part du même événement
+      // « complete », peut-être après la reprise de l'appelant : un tour de la boucle les laisse toutes passer.
+      await new Promise((ok) => setTimeout(ok, 0));
+      await liste.pret;
+      // Une relecture peut en lancer une autre (table touchée en bloc pendant la lecture) : on attend la dernière.
+      for (let vue = -1; vue !== relecture; ) {
+        vue = relecture;
+        await enCours;
+      }
     },
   };
   liste.pret = (async () => {
@@ -82,4 +100,21 @@ export function listeTenue(table: string, formation: boolean): ListeTenue {
   })();
   tenues.set(cle, liste);
   return liste;
+}
+
+/**
+ * Fiches opérationnelles d'une table, telles que la liste tenue les garde : lues une fois pour la page (comptages du
+ * tableau de bord, relances du jour, liste du module), puis suivies écriture par écriture.
+ */
+export async function fichesTenues(table: string): Promise<Fiche[]> {
+  const liste = listeTenue(table, false);
+  await liste.aJour();
+  return liste.moteur.toutes();
+}
+
+/** Nombre de fiches opérationnelles d'une table (sans la parcourir de nouveau). */
+export async function compterFichesTenues(table: string): Promise<number> {
+  const liste = listeTenue(table, false);
+  await liste.aJour();
+  return liste.moteur.nombre;
 }

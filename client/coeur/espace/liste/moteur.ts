@@ -1,5 +1,5 @@
 import { normaliserRecherche } from './recherche';
-import { cleDate } from './tri';
+import { cleDate, clesDatesNumeriques } from './tri';
 import { rangsCollation } from './cles';
 import { clesLocales, nouvellesCles, type SourceCles } from './clesDistantes';
 import type { CriteresListe } from './listeVisible';
@@ -20,6 +20,12 @@ const TRANCHE_TEXTES = 500;
 export const reglagesListe = { fichesDansLaPage: 20_000 };
 /** Au-delà, la collation des valeurs distinctes d'une colonne se fait hors de la page. */
 const DISTINCTES_DANS_LA_PAGE = 3000;
+
+/** Prochain moment libre de la page (sans `requestIdleCallback` : le tour suivant). */
+function tourLibre(): Promise<IdleDeadline | null> {
+  if (typeof requestIdleCallback === 'function') return new Promise((ok) => requestIdleCallback(ok, { timeout: 1000 }));
+  return new Promise((ok) => setTimeout(() => ok(null), 0));
+}
 
 const enTexte = (v: unknown): string => (v === undefined || v === null ? '' : String(v));
 
@@ -136,11 +142,19 @@ export class MoteurListe {
     });
     this.oublierOrdres();
     this.rangsTexte.clear();
-    this.preparerTextes();
+    // Les textes de recherche ne sont préparés qu'au premier affichage de la liste : une table lue pour les
+    // comptages ou les relances ne coûte pas sa préparation.
+    this.generationTextes++;
+    this.textesAPreparer = true;
+    this.textesDirects = false;
   }
+
+  /** Textes pas encore préparés depuis le dernier chargement (préparés au premier calcul de la liste). */
+  private textesAPreparer = false;
 
   /** Envoie les textes de toutes les fiches vers les clés, par tranches (la page reprend la main entre deux). */
   private preparerTextes(): void {
+    this.textesAPreparer = false;
     const generation = ++this.generationTextes;
     const fiches = this.fiches.slice();
     // Liste moyenne : textes dans la page, frappes servies tout de suite une fois les tranches posées.
@@ -151,10 +165,14 @@ export class MoteurListe {
     const cles = this.cles;
     cles.vider();
     this.textesPrets = (async () => {
-      for (let debut = 0; debut < fiches.length; debut += TRANCHE_TEXTES) {
-        if (debut > 0) await new Promise((ok) => setTimeout(ok, 0));
+      for (let debut = 0; debut < fiches.length; ) {
+        // Quand la page est libre : l'affichage de la liste et la saisie passent avant.
+        const delai = await tourLibre();
         if (generation !== this.generationTextes) return;
-        cles.poser(debut, fiches.slice(debut, debut + TRANCHE_TEXTES).map((f) => (f ? this.preparateur.texte(f) : '')));
+        do {
+          cles.poser(debut, fiches.slice(debut, debut + TRANCHE_TEXTES).map((f) => (f ? this.preparateur.texte(f) : '')));
+          debut += TRANCHE_TEXTES;
+        } while (debut < fiches.length && delai !== null && delai.timeRemaining() > 5);
       }
       if (generation === this.generationTextes && dansLaPage) this.textesDirects = true;
     })();
@@ -205,6 +223,7 @@ export class MoteurListe {
         else haut = m;
       }
       this.ordreBase.splice(bas, 0, e);
+      if (this.textesAPreparer) continue;
       const i = emplacements.indexOf(e);
       if (i >= 0) textes[i] = this.preparateur.texte(f);
       else {
@@ -213,9 +232,12 @@ export class MoteurListe {
       }
     }
     const envoyer = () => this.cles.ecrire(emplacements, textes);
-    // Dans la page : tout de suite ; sinon après les tranches du chargement, dans l'ordre.
-    if (this.textesDirects) envoyer();
-    else this.textesPrets = this.textesPrets.then(envoyer);
+    // Dans la page : tout de suite ; sinon après les tranches du chargement, dans l'ordre. Textes pas encore
+    // préparés : la préparation lira les fiches telles qu'elles sont alors.
+    if (!this.textesAPreparer) {
+      if (this.textesDirects) envoyer();
+      else this.textesPrets = this.textesPrets.then(envoyer);
+    }
     this.oublierOrdres();
     this.rangsTexte.clear();
   }
@@ -265,14 +287,31 @@ export class MoteurListe {
       for (let i = 0; i < n; i++) cles[i] = nombre((this.fiches[base[i]] as Fiche)[tri.cle]);
       return trierPositions((i, j) => cles[i] - cles[j]);
     }
+    /**
+     * Clés entières positives : clé et position tiennent dans un seul nombre (clé × n + position), et le tri natif
+     * des nombres remplace une comparaison appelée n log n fois. Ex æquo : la position, dans les deux sens.
+     */
+    const trierEntiers = (cles: Float64Array) => {
+      let max = 0;
+      for (let i = 0; i < n; i++) if (cles[i] > max) max = cles[i];
+      const paquets = new Float64Array(n);
+      for (let i = 0; i < n; i++) paquets[i] = (signe > 0 ? cles[i] : max - cles[i]) * n + i;
+      paquets.sort();
+      const positions = new Int32Array(n);
+      for (let i = 0; i < n; i++) positions[i] = base[paquets[i] % n];
+      return garder(positions);
+    };
     if (tri.nature === 'date') {
-      const cles = base.map((e) => cleDate((this.fiches[e] as Fiche)[tri.cle]));
+      const valeurs = base.map((e) => (this.fiches[e] as Fiche)[tri.cle]);
+      const numeriques = clesDatesNumeriques(valeurs);
+      if (numeriques) return trierEntiers(numeriques);
+      const cles = valeurs.map(cleDate);
       return trierPositions((i, j) => compareBrut(cles[i], cles[j]));
     }
     const parRangs = (rangs: Float64Array) => {
       const cles = new Float64Array(n);
       for (let i = 0; i < n; i++) cles[i] = rangs[base[i]];
-      return trierPositions((i, j) => cles[i] - cles[j]);
+      return trierEntiers(cles);
     };
     const rangs = this.rangs(tri.cle);
     if (!(rangs instanceof Promise)) return parRangs(rangs);
@@ -300,6 +339,7 @@ export class MoteurListe {
    * Rend la liste tout de suite quand ses clés sont prêtes, sinon une promesse (recherche, premier tri d'une colonne texte).
    */
   calculer(criteres: CriteresListe): Fiche[] | Promise<Fiche[]> {
+    if (this.textesAPreparer) this.preparerTextes();
     const version = this.version;
     const q = normaliserRecherche(criteres.recherche);
     const ordre = criteres.tri ? this.ordreTrie(criteres.tri) : this.ordreBase;

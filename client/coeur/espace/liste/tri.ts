@@ -20,6 +20,27 @@ export function cleDate(valeur: unknown): string {
   return m ? `${m[3]}-${m[2]}-${m[1]}` : t;
 }
 
+/**
+ * Clés de date en nombres qui rangent comme `cleDate` : AAAAMMJJ + 1, et 0 pour une valeur vide. `null` dès qu'une
+ * valeur n'est ni vide ni JJ/MM/AAAA (le tri passe alors par les textes).
+ */
+export function clesDatesNumeriques(valeurs: readonly unknown[]): Float64Array | null {
+  const cles = new Float64Array(valeurs.length);
+  for (let i = 0; i < valeurs.length; i++) {
+    const v = valeurs[i];
+    if (v === undefined || v === null || v === '') continue;
+    if (typeof v !== 'string' || v.length !== 10 || v.charCodeAt(2) !== 47 || v.charCodeAt(5) !== 47) return null;
+    let n = 0;
+    for (const k of [6, 7, 8, 9, 3, 4, 0, 1]) {
+      const c = v.charCodeAt(k) - 48;
+      if (c < 0 || c > 9) return null;
+      n = n * 10 + c;
+    }
+    cles[i] = n + 1;
+  }
+  return cles;
+}
+
 const compareBrut = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
 
 /**
