@@ -12,8 +12,22 @@ const dejaCalculees = new Map<string, number[]>();
 /**
  * `cleEnsemble` : nom de l'ensemble des fiches visibles (les sommes et comptes ne dépendent pas de l'ordre).
  */
-export function Indicateurs({ module, visibles, devise, cleEnsemble = '' }: { module: DefinitionModule; visibles: readonly Fiche[]; devise: string; cleEnsemble?: string }) {
+export function Indicateurs({
+  module,
+  visibles,
+  devise,
+  cleEnsemble = '',
+  sommes,
+}: {
+  module: DefinitionModule;
+  visibles: readonly Fiche[];
+  devise: string;
+  cleEnsemble?: string;
+  /** Sommes déjà faites par le moteur de la liste pour ces fiches. */
+  sommes?: readonly number[];
+}) {
   const valeurs = useMemo(() => {
+    if (sommes && sommes.length === module.indicateurs.length) return sommes;
     const connues = cleEnsemble ? dejaCalculees.get(cleEnsemble) : undefined;
     if (connues && connues.length === module.indicateurs.length) return connues;
     const calculees = valeursIndicateurs(module, visibles);
@@ -22,7 +36,7 @@ export function Indicateurs({ module, visibles, devise, cleEnsemble = '' }: { mo
       if (dejaCalculees.size > ENSEMBLES_GARDES) dejaCalculees.delete(dejaCalculees.keys().next().value as string);
     }
     return calculees;
-  }, [module, visibles, cleEnsemble]);
+  }, [module, visibles, cleEnsemble, sommes]);
   return (
     <div className="kaloma-indicateurs">
       {module.indicateurs.map((ind, i) => {

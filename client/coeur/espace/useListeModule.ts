@@ -80,6 +80,9 @@ export function useListeModule(ctx: ContexteModule, surErreur: (message: string)
     await tenue?.pret.catch(() => undefined);
   }, [tenue]);
 
+  // Les sommes des indicateurs sont faites par le moteur, dans le passage qui rend la liste.
+  moteur.definirIndicateurs(module.indicateurs.map((i) => i.parFiche));
+
   const statut = champStatut(module);
   const { calcul, cleCalcul, versionCalcul } = useMemo(
     () => ({
@@ -159,6 +162,8 @@ export function useListeModule(ctx: ContexteModule, surErreur: (message: string)
   return {
     fiches,
     visibles,
+    /** Sommes des indicateurs des fiches visibles, quand le moteur les a faites. */
+    sommesIndicateurs: moteur.sommes(visibles),
     /** Nomme l'ensemble des fiches visibles (sans leur ordre) ; vide quand il ne doit pas servir de clé. */
     cleEnsemble,
     chargement,

@@ -102,6 +102,13 @@ export class MoteurListe {
   /** Change à chaque écriture : un calcul commencé avant une écriture est refait. */
   version = 0;
 
+  /** Part de chaque fiche dans chaque indicateur du module, par emplacement (refaites après une écriture). */
+  private partsFonctions: readonly ((f: Fiche) => number)[] = [];
+  private parts: Float64Array | null = null;
+  /** 1 pour une fiche d'exemple, par emplacement (lu avec les parts : pas de lecture de la fiche par frappe). */
+  private exemples = new Uint8Array(0);
+  private sommesDe = new WeakMap<readonly Fiche[], number[]>();
+
   private clesDistantes: SourceCles | undefined;
   private textesDirects = false;
 
@@ -142,6 +149,7 @@ export class MoteurListe {
     });
     this.oublierOrdres();
     this.rangsTexte.clear();
+    this.parts = null;
     // Les textes de recherche ne sont préparés qu'au premier affichage de la liste : une table lue pour les
     // comptages ou les relances ne coûte pas sa préparation.
     this.generationTextes++;
@@ -240,6 +248,38 @@ export class MoteurListe {
     }
     this.oublierOrdres();
     this.rangsTexte.clear();
+    this.parts = null;
+  }
+
+  /**
+   * Indicateurs du module (part de chaque fiche) : la liste rendue par `calculer` porte alors leurs sommes,
+   * additionnées dans le même passage (voir `sommes`).
+   */
+  definirIndicateurs(fonctions: readonly ((f: Fiche) => number)[]): void {
+    const memes = fonctions.length === this.partsFonctions.length && fonctions.every((f, i) => f === this.partsFonctions[i]);
+    if (memes) return;
+    this.partsFonctions = [...fonctions];
+    this.parts = null;
+  }
+
+  /** Sommes des indicateurs d'une liste rendue par `calculer` : fiches réelles, ou exemples quand il n'y a qu'eux. */
+  sommes(fiches: readonly Fiche[]): number[] | undefined {
+    return this.sommesDe.get(fiches);
+  }
+
+  private partsPretes(): Float64Array {
+    if (this.parts) return this.parts;
+    const k = this.partsFonctions.length;
+    const parts = new Float64Array(this.fiches.length * k);
+    const exemples = new Uint8Array(this.fiches.length);
+    for (let e = 0; e < this.fiches.length; e++) {
+      const f = this.fiches[e];
+      if (!f) continue;
+      if (f.est_exemple === true) exemples[e] = 1;
+      for (let i = 0; i < k; i++) parts[e * k + i] = this.partsFonctions[i](f);
+    }
+    this.exemples = exemples;
+    return (this.parts = parts);
   }
 
   private oublierOrdres(): void {
@@ -349,13 +389,25 @@ export class MoteurListe {
       const { cleStatut, filtreStatut } = criteres;
       const filtre = cleStatut && filtreStatut !== TOUS ? cleStatut : null;
       const r: Fiche[] = [];
+      // Sommes des indicateurs dans l'ordre des fiches rendues (mêmes arrondis qu'une addition fiche par fiche).
+      const k = this.partsFonctions.length;
+      const parts = k > 0 ? this.partsPretes() : null;
+      const estExemple = this.exemples;
+      const reelles = new Float64Array(k);
+      const exemples = new Float64Array(k);
+      let nombreReelles = 0;
       for (let i = 0; i < o.length; i++) {
         const e = o[i];
         if (m && m[e] !== 1) continue;
         const f = this.fiches[e] as Fiche;
         if (filtre !== null && f[filtre] !== filtreStatut) continue;
         r.push(f);
+        if (parts === null) continue;
+        const cible = estExemple[e] === 1 ? exemples : reelles;
+        if (cible === reelles) nombreReelles++;
+        for (let j = 0; j < k; j++) cible[j] += parts[e * k + j];
       }
+      if (parts !== null) this.sommesDe.set(r, Array.from(nombreReelles === 0 ? exemples : reelles));
       return r;
     };
     if (!(masque instanceof Promise) && !(ordre instanceof Promise)) return assembler(ordre, masque);

@@ -20,6 +20,17 @@ export function cleDate(valeur: unknown): string {
   return m ? `${m[3]}-${m[2]}-${m[1]}` : t;
 }
 
+/** Nombre écrit par `longueur` chiffres à partir de `debut` ; NaN si un caractère n'est pas un chiffre. */
+function chiffres(v: string, debut: number, longueur: number): number {
+  let n = 0;
+  for (let k = debut; k < debut + longueur; k++) {
+    const c = v.charCodeAt(k) - 48;
+    if (c < 0 || c > 9) return NaN;
+    n = n * 10 + c;
+  }
+  return n;
+}
+
 /**
  * Clés de date en nombres qui rangent comme `cleDate` : AAAAMMJJ + 1, et 0 pour une valeur vide. `null` dès qu'une
  * valeur n'est ni vide ni JJ/MM/AAAA (le tri passe alors par les textes).
@@ -30,12 +41,8 @@ export function clesDatesNumeriques(valeurs: readonly unknown[]): Float64Array |
     const v = valeurs[i];
     if (v === undefined || v === null || v === '') continue;
     if (typeof v !== 'string' || v.length !== 10 || v.charCodeAt(2) !== 47 || v.charCodeAt(5) !== 47) return null;
-    let n = 0;
-    for (const k of [6, 7, 8, 9, 3, 4, 0, 1]) {
-      const c = v.charCodeAt(k) - 48;
-      if (c < 0 || c > 9) return null;
-      n = n * 10 + c;
-    }
+    const n = chiffres(v, 6, 4) * 10_000 + chiffres(v, 3, 2) * 100 + chiffres(v, 0, 2);
+    if (Number.isNaN(n)) return null;
     cles[i] = n + 1;
   }
   return cles;
