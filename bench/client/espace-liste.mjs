@@ -82,14 +82,18 @@ async function main() {
     const cdp = await contexte.newCDPSession(page);
     const colonnes = [];
     for (const facteur of LENT ? [1, LENT] : [1]) {
-      // Page rechargée : la première ouverture de chaque colonne lit la table (rien de gardé d'avant).
+      // Page rechargée au rythme de la colonne : le démarrage lit les tables (comptages, relances du jour, listes
+      // gardées pour la page) ; rien n'est gardé d'avant.
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: facteur });
+      const debutDemarrage = Date.now();
       await page.reload();
-      await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor();
+      await page.getByRole('heading', { name: /^Tableau de bord — / }).waitFor({ timeout: 600_000 });
+      const tableauDeBord = Date.now() - debutDemarrage;
       await page.evaluate(OUTILS_PAGE);
       await tableauDeBordPose(page);
-      await cdp.send('Emulation.setCPUThrottlingRate', { rate: facteur });
-      colonnes.push({ facteur, ...(await mesurerColonne(page, contexte)) });
-      console.error(`colonne ×${facteur} :`, JSON.stringify(colonnes.at(-1).mediane_ms));
+      const demarrage = { demarrage_tableau_de_bord: tableauDeBord, demarrage_relances_posees: Date.now() - debutDemarrage };
+      colonnes.push({ facteur, ...demarrage, ...(await mesurerColonne(page, contexte)) });
+      console.error(`colonne ×${facteur} :`, JSON.stringify({ ...demarrage, ...colonnes.at(-1).mediane_ms }));
       await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
     }
 
@@ -247,7 +251,8 @@ async function mesurerColonne(page, contexte) {
     mediane_ms: {
       base_getAll_tableau_statique: r(mediane(mesures.base)),
       ouverture_module: r(mediane(mesures.ouverture)),
-      // Première ouverture après rechargement : la table est lue.
+      // Première ouverture après rechargement (la table a été lue au démarrage, l'ordre et les sommes sont à faire
+      // s'ils ne l'ont pas été au repos).
       ouverture_froide: r(mesures.ouverture[0]),
       ouverture_froide_premiere_ligne: r(mesures.premiere_ligne[0]),
       frappe_recherche: r(mediane(mesures.frappe)),

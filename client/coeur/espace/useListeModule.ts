@@ -1,22 +1,15 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { estMontantChamp } from '../champs';
 import { champStatut } from '../catalogue';
-import type { DefinitionModule } from '../catalogue/types';
 import { listeTenue } from './donnees/listesTenues';
 import { texteErreur } from './donnees/ecriture';
 import { MoteurListe } from './liste/moteur';
 import { normaliserRecherche } from './liste/recherche';
 import { preparerFichesChargees } from './liste/listeVisible';
-import { TOUS, type Fiche, type NatureTri, type SensTri } from './liste/types';
+import { TOUS, type Fiche, type SensTri } from './liste/types';
+import { natureTri } from './liste/natureTri';
 import { ecrireMemoire, lireMemoire } from './memoire';
 import type { ContexteModule } from './types';
 
-export function natureTri(module: DefinitionModule, cle: string): NatureTri {
-  const champ = module.champs.find((c) => c.cle === cle);
-  if (!champ) return 'texte';
-  if (estMontantChamp(champ.cle, champ.type) || champ.type === 'entier' || champ.type === 'decimal') return 'nombre';
-  return champ.type === 'date' ? 'date' : 'texte';
-}
 
 /** Au-delà, « Recherche… » s'affiche pendant qu'une réponse se calcule. */
 export const DELAI_ANNONCE_RECHERCHE_MS = 150;

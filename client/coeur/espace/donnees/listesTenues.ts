@@ -1,6 +1,8 @@
 import { MoteurListe } from '../liste/moteur';
 import { preparerFichesChargees } from '../liste/listeVisible';
 import type { Fiche } from '../liste/types';
+import { natureTri } from '../liste/natureTri';
+import { moduleParTable } from '../../catalogue/modules';
 
 // Listes des modules tenues pour la durée de la page : lues une fois, puis suivies écriture par écriture
 // (formulaire, import, suppression, partage, paquet, restauration). Rouvrir un module ne relit pas la table.
@@ -22,6 +24,23 @@ async function lireTable(table: string, formation: boolean): Promise<Fiche[]> {
   // La base est chargée à la demande : le premier script reste léger.
   const { db } = await import('../../stockage');
   return preparerFichesChargees(await db.fiches(table).toArray(), formation);
+}
+
+/**
+ * Une table lue au démarrage (comptages, relances) sera sans doute ouverte : son ordre par défaut et les parts de
+ * ses indicateurs sont préparés quand la page est libre, en deux temps.
+ */
+function preparerAuRepos(table: string, moteur: MoteurListe): void {
+  const module = moduleParTable(table);
+  if (!module) return;
+  moteur.definirIndicateurs(module.indicateurs.map((i) => i.parFiche));
+  const { colonne, sens } = module.triDefaut;
+  const auRepos = (travail: () => void) =>
+    typeof requestIdleCallback === 'function' ? requestIdleCallback(travail, { timeout: 2000 }) : setTimeout(travail, 0);
+  auRepos(() => {
+    moteur.preparerTri({ cle: colonne, sens, nature: natureTri(module, colonne) });
+    auRepos(() => moteur.preparerIndicateurs());
+  });
 }
 
 /** La liste tenue d'une table de module, dans l'espace opérationnel ou de formation. */
@@ -92,6 +111,7 @@ export function listeTenue(table: string, formation: boolean): ListeTenue {
     }
     lue = true;
     liste.charge = true;
+    preparerAuRepos(table, moteur);
     for (const c of enAttente) {
       if (c.toutes) await relire();
       else moteur.appliquer(c.ecrites, c.supprimees, appartient);

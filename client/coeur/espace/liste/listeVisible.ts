@@ -49,7 +49,72 @@ export function preparerFichesChargees(fiches: readonly Fiche[], formation: bool
   const gardees = fiches.filter((f) => (f.est_formation === true) === formation);
   // Clés lues une fois par fiche ; les ex æquo gardent l'ordre reçu.
   const cles = gardees.map((f) => String(f.modifie_le ?? ''));
+  const rapide = ordreParInstants(cles);
+  if (rapide) return Array.from(rapide, (i) => gardees[i]);
   const ordre = gardees.map((_, i) => i);
   ordre.sort((i, j) => (cles[i] < cles[j] ? 1 : cles[i] > cles[j] ? -1 : i - j));
   return ordre.map((i) => gardees[i]);
+}
+
+/** Positions des chiffres d'un instant AAAA-MM-JJTHH:MM:SS.mmmZ : jour (AAAAMMJJ), puis heure (HHMMSSmmm). */
+const CHIFFRES_JOUR = [0, 1, 2, 3, 5, 6, 8, 9];
+const CHIFFRES_HEURE = [11, 12, 14, 15, 17, 18, 20, 21, 22];
+const SEPARATEURS: readonly [number, string][] = [[4, '-'], [7, '-'], [10, 'T'], [13, ':'], [16, ':'], [19, '.'], [23, 'Z']];
+
+function nombreAux(t: string, positions: readonly number[]): number {
+  let n = 0;
+  for (const p of positions) {
+    const c = t.charCodeAt(p) - 48;
+    if (c < 0 || c > 9) return NaN;
+    n = n * 10 + c;
+  }
+  return n;
+}
+
+/** Rang (0 = le plus petit) de chaque valeur parmi les valeurs distinctes ; rend aussi leur nombre. */
+function rangsNombres(valeurs: Float64Array): { rangs: Float64Array; distinctes: number } {
+  const triees = valeurs.slice().sort();
+  let u = 0;
+  for (let i = 0; i < triees.length; i++) if (u === 0 || triees[i] !== triees[u - 1]) triees[u++] = triees[i];
+  const rangs = new Float64Array(valeurs.length);
+  for (let i = 0; i < valeurs.length; i++) {
+    let bas = 0;
+    let haut = u - 1;
+    while (bas < haut) {
+      const m = (bas + haut) >> 1;
+      if (triees[m] < valeurs[i]) bas = m + 1;
+      else haut = m;
+    }
+    rangs[i] = bas;
+  }
+  return { rangs, distinctes: u };
+}
+
+/**
+ * Même ordre que la comparaison des textes (plus récent d'abord, ex æquo dans l'ordre reçu) quand tous sont des
+ * instants écrits comme l'application les écrit (AAAA-MM-JJTHH:MM:SS.mmmZ : l'ordre des textes est celui de leurs
+ * chiffres) : rang du jour, puis rang de l'instant, puis un seul tri de nombres (rang × n + position) au lieu de
+ * n log n comparaisons de textes. `null` dès qu'un texte a une autre forme.
+ */
+function ordreParInstants(cles: readonly string[]): Int32Array | null {
+  const n = cles.length;
+  const jours = new Float64Array(n);
+  const heures = new Float64Array(n);
+  for (let i = 0; i < n; i++) {
+    const t = cles[i];
+    if (t.length !== 24 || SEPARATEURS.some(([p, c]) => t[p] !== c)) return null;
+    jours[i] = nombreAux(t, CHIFFRES_JOUR);
+    heures[i] = nombreAux(t, CHIFFRES_HEURE);
+    if (Number.isNaN(jours[i]) || Number.isNaN(heures[i])) return null;
+  }
+  // Rang du jour (moins de n) × 10⁹ + heure : exact en nombre à virgule, dans l'ordre des textes.
+  const { rangs: rangsJours } = rangsNombres(jours);
+  for (let i = 0; i < n; i++) heures[i] += rangsJours[i] * 1e9;
+  const { rangs, distinctes } = rangsNombres(heures);
+  const paquets = new Float64Array(n);
+  for (let i = 0; i < n; i++) paquets[i] = (distinctes - 1 - rangs[i]) * n + i;
+  paquets.sort();
+  const ordre = new Int32Array(n);
+  for (let i = 0; i < n; i++) ordre[i] = paquets[i] % n;
+  return ordre;
 }

@@ -88,7 +88,8 @@ export class MoteurListe {
   /** Distingue les moteurs d'une même page (clés de résultats gardés). */
   readonly numero = ++moteursCrees;
   private fiches: (Fiche | undefined)[] = [];
-  private emplacementDe = new Map<string, number>();
+  /** Emplacement de chaque id, fait à la première écriture (un chargement n'en a pas besoin). */
+  private emplacements: Map<string, number> | null = null;
   private libres: number[] = [];
   /** Emplacements dans l'ordre de chargement. */
   private ordreBase: number[] = [];
@@ -140,13 +141,9 @@ export class MoteurListe {
   remplacer(fiches: readonly Fiche[]): void {
     this.version++;
     this.fiches = [...fiches];
-    this.emplacementDe = new Map();
+    this.emplacements = null;
     this.libres = [];
     this.ordreBase = fiches.map((_, i) => i);
-    fiches.forEach((f, i) => {
-      const id = enTexte(f.id);
-      if (!this.emplacementDe.has(id)) this.emplacementDe.set(id, i);
-    });
     this.oublierOrdres();
     this.rangsTexte.clear();
     this.parts = null;
@@ -195,6 +192,17 @@ export class MoteurListe {
     this.cles = this.clesLocales;
     this.rangsTexte.clear();
     this.preparerTextes();
+  }
+
+  private get emplacementDe(): Map<string, number> {
+    if (this.emplacements) return this.emplacements;
+    const m = new Map<string, number>();
+    this.fiches.forEach((f, i) => {
+      if (!f) return;
+      const id = enTexte(f.id);
+      if (!m.has(id)) m.set(id, i);
+    });
+    return (this.emplacements = m);
   }
 
   /** Écritures et suppressions validées (hors de la liste d'origine : la fiche est retirée si elle n'en est plus). */
@@ -260,6 +268,18 @@ export class MoteurListe {
     if (memes) return;
     this.partsFonctions = [...fonctions];
     this.parts = null;
+  }
+
+  /**
+   * Préparés au repos pour la première ouverture : l'ordre d'un tri et les parts des indicateurs (rien de refait
+   * s'ils sont déjà là ; une écriture les oublie, la liste les refera à la demande).
+   */
+  preparerTri(tri: Tri): void {
+    void this.ordreTrie(tri);
+  }
+
+  preparerIndicateurs(): void {
+    if (this.partsFonctions.length > 0) this.partsPretes();
   }
 
   /** Sommes des indicateurs d'une liste rendue par `calculer` : fiches réelles, ou exemples quand il n'y a qu'eux. */
