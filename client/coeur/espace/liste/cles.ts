@@ -75,6 +75,34 @@ export class TextesRecherche {
  * Rang de collation française de chaque valeur (dans l'ordre donné) : des valeurs que la collation tient pour
  * égales ont le même rang. Seules les valeurs distinctes sont triées.
  */
+/**
+ * Mêmes rangs que `rangsCollation`, en un seul passage quand il y a au plus `limite` valeurs distinctes ; `null`
+ * dès qu'il y en a plus (la collation se fait alors ailleurs).
+ */
+export function rangsSiPeuDeValeurs(valeurs: readonly string[], limite: number): Float64Array | null {
+  const numeros = new Map<string, number>();
+  const numeroDe = new Int32Array(valeurs.length);
+  for (let i = 0; i < valeurs.length; i++) {
+    let k = numeros.get(valeurs[i]);
+    if (k === undefined) {
+      if (numeros.size >= limite) return null;
+      numeros.set(valeurs[i], (k = numeros.size));
+    }
+    numeroDe[i] = k;
+  }
+  const distinctes = [...numeros.keys()];
+  const ordre = distinctes.map((_, i) => i).sort((a, b) => COLLATION.compare(distinctes[a], distinctes[b]));
+  const rangDe = new Float64Array(distinctes.length);
+  let rang = 0;
+  ordre.forEach((d, i) => {
+    if (i > 0 && COLLATION.compare(distinctes[ordre[i - 1]], distinctes[d]) !== 0) rang++;
+    rangDe[d] = rang;
+  });
+  const r = new Float64Array(valeurs.length);
+  for (let i = 0; i < valeurs.length; i++) r[i] = rangDe[numeroDe[i]];
+  return r;
+}
+
 export function rangsCollation(valeurs: readonly string[]): Float64Array {
   const distinctes = [...new Set(valeurs)].sort(COLLATION.compare);
   const rang = new Map<string, number>();

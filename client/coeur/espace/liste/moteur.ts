@@ -1,6 +1,6 @@
 import { normaliserRecherche } from './recherche';
 import { cleDate, clesDatesNumeriques } from './tri';
-import { rangsCollation } from './cles';
+import { rangsSiPeuDeValeurs } from './cles';
 import { clesLocales, nouvellesCles, type SourceCles } from './clesDistantes';
 import type { CriteresListe } from './listeVisible';
 import { TOUS, type Fiche } from './types';
@@ -314,7 +314,7 @@ export class MoteurListe {
     let r = this.rangsTexte.get(cle);
     if (!r) {
       const valeurs = this.fiches.map((f) => (f ? enTexte(f[cle]) : ''));
-      r = new Set(valeurs).size <= DISTINCTES_DANS_LA_PAGE ? rangsCollation(valeurs) : this.cles.rangs(valeurs);
+      r = rangsSiPeuDeValeurs(valeurs, DISTINCTES_DANS_LA_PAGE) ?? this.cles.rangs(valeurs);
       this.rangsTexte.set(cle, r);
       const version = this.version;
       if (r instanceof Promise) void r.then((p) => version === this.version && this.rangsTexte.set(cle, p), () => undefined);

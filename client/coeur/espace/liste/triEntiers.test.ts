@@ -2,6 +2,7 @@ import { describe, expect, test } from 'vitest';
 import { MoteurListe } from './moteur';
 import { clesLocales } from './clesDistantes';
 import { clesDatesNumeriques, trierFiches } from './tri';
+import { rangsCollation, rangsSiPeuDeValeurs } from './cles';
 import type { Fiche, SensTri } from './types';
 
 // Tri par clés entières (dates JJ/MM/AAAA, rangs de collation) : même ordre que le tri de référence, ex æquo
@@ -34,5 +35,11 @@ describe('tri par clés entières', () => {
   ])('clés de %j', (valeurs, attendu) => {
     const r = clesDatesNumeriques(valeurs);
     expect(r === null ? null : [...r]).toEqual(attendu);
+  });
+
+  test('rangs en un passage : mêmes rangs que la collation, rien au-delà de la limite', () => {
+    const valeurs = [...noms, 'Élodie', 'ELODIE', 'DOS-10', '10', '9', 'Zoé', ''];
+    expect([...(rangsSiPeuDeValeurs(valeurs, 100) as Float64Array)]).toEqual([...rangsCollation(valeurs)]);
+    expect(rangsSiPeuDeValeurs(valeurs, 5)).toBeNull();
   });
 });
