@@ -1,6 +1,6 @@
 import { module1, module2, module3, module4, module5 } from '../catalogue/modules';
 import type { DefinitionModule } from '../catalogue/types';
-import { rangsCollation } from '../espace/liste/cles';
+import { rangsCodes } from './collation';
 import { ajouterMois, numeroJour, texteJour } from './jours';
 import { episodeEnCours, type Episode } from './episodes';
 import { codeDuLien, construireBase, idAvant, refFiche, type BaseSuivi, type Fiche, type LienNonReconnu, type OptionsSuivi, type RefFiche, type TablesModules } from './liens';
@@ -230,9 +230,7 @@ export function calculerRelances(tables: TablesModules, aujourdhui: number, opts
     }
   }
 
-  // Les codes sont rangés une fois : la collation française sur chaque égalité coûtait la moitié du calcul.
-  const rangs = rangerCodes(lignes);
-  lignes.sort((a, b) => comparerLignesRangees(a, b, rangs));
+  trierLignes(lignes);
   const vues = new Set<string>();
   const datesIllisibles = illisibles.filter((r) => !vues.has(`${r.moduleId}|${r.id}`) && vues.add(`${r.moduleId}|${r.id}`) !== undefined);
   datesIllisibles.sort((a, b) => (a.moduleId !== b.moduleId ? (a.moduleId < b.moduleId ? -1 : 1) : a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
@@ -584,23 +582,81 @@ function relancesUnEnfant(base: BaseSuivi, etat: EtatEnfant, aujourdhui: number,
 }
 
 const RANG_MOTIFS = Object.fromEntries(ORDRE_MOTIFS.map((m, i) => [m, i])) as Record<MotifRelance, number>;
+const NB_MOTIFS = ORDRE_MOTIFS.length;
+/** Au-delà, les clés ne sont plus comptées dans un tableau (dates aberrantes) : tri par comparaison. */
+const CLES_COMPTEES_MAX = 1 << 22;
 
-function rangerCodes(lignes: readonly LigneRelance[]): Map<string, number> {
-  const codes = lignes.map((l) => l.code);
-  const rangs = rangsCollation(codes);
-  return new Map(codes.map((c, i) => [c, rangs[i]]));
+/**
+ * Les plus en retard d'abord (sans date en dernier), puis l'ordre des motifs, puis le code par la collation française ;
+ * la fiche départage. Retard et motif font une clé entière, le code son rang de collation (chaque code distinct rangé
+ * une fois) : deux tris par comptage, stables, puis l'identifiant de la fiche entre lignes de même clé et même rang.
+ */
+function trierLignes(lignes: LigneRelance[]): void {
+  const n = lignes.length;
+  if (n < 2) return;
+  let min = Infinity;
+  let max = -Infinity;
+  const numeros = new Map<string, number>();
+  const distincts: string[] = [];
+  const codeDe = new Uint32Array(n);
+  for (let i = 0; i < n; i++) {
+    const l = lignes[i];
+    const j = l.joursRetard;
+    if (j !== null) {
+      if (j < min) min = j;
+      if (j > max) max = j;
+    }
+    let k = numeros.get(l.code);
+    if (k === undefined) {
+      k = distincts.length;
+      numeros.set(l.code, k);
+      distincts.push(l.code);
+    }
+    codeDe[i] = k;
+  }
+  const rangs = rangsCodes(distincts);
+  const sansDate = max === -Infinity ? 0 : max - min + 1;
+  const cles = new Float64Array(n);
+  const rangDe = new Float64Array(n);
+  for (let i = 0; i < n; i++) {
+    const l = lignes[i];
+    cles[i] = (l.joursRetard === null ? sansDate : max - l.joursRetard) * NB_MOTIFS + RANG_MOTIFS[l.motif];
+    rangDe[i] = rangs[codeDe[i]];
+  }
+  const nbCles = (sansDate + 1) * NB_MOTIFS;
+  let ordre: number[] = Array.from({ length: n }, (_, i) => i);
+  if (nbCles <= CLES_COMPTEES_MAX) {
+    ordre = compter(compter(ordre, rangDe, distincts.length), cles, nbCles);
+  } else {
+    ordre.sort((a, b) => cles[a] - cles[b] || rangDe[a] - rangDe[b] || a - b);
+  }
+  const triees = ordre.map((i) => lignes[i]);
+  // Même retard, même motif, même code (à la collation près) : la fiche départage, l'ordre de stockage jamais.
+  for (let debut = 0; debut < n; ) {
+    let fin = debut + 1;
+    const a = ordre[debut];
+    while (fin < n && cles[ordre[fin]] === cles[a] && rangDe[ordre[fin]] === rangDe[a]) fin++;
+    if (fin - debut > 1) {
+      const serie = triees.slice(debut, fin).sort(parFiche);
+      for (let i = 0; i < serie.length; i++) triees[debut + i] = serie[i];
+    }
+    debut = fin;
+  }
+  for (let i = 0; i < n; i++) lignes[i] = triees[i];
 }
 
-/** Les plus en retard d'abord, puis l'ordre des motifs, puis le code (rangé par la collation) ; la fiche départage. */
-function comparerLignesRangees(a: LigneRelance, b: LigneRelance, rangs: Map<string, number>): number {
-  const ra = a.joursRetard ?? Number.NEGATIVE_INFINITY;
-  const rb = b.joursRetard ?? Number.NEGATIVE_INFINITY;
-  if (ra !== rb) return rb - ra;
-  const m = RANG_MOTIFS[a.motif] - RANG_MOTIFS[b.motif];
-  if (m !== 0) return m;
-  const c = rangs.get(a.code)! - rangs.get(b.code)!;
-  // Dernier départage par la fiche : la liste ne dépend jamais de l'ordre de stockage.
-  return c !== 0 ? c : a.fiche.id < b.fiche.id ? -1 : a.fiche.id > b.fiche.id ? 1 : 0;
+/** Tri par comptage, stable : `ordre` rangé par `cle` (entiers de 0 à `nb` − 1). */
+function compter(ordre: readonly number[], cle: Float64Array, nb: number): number[] {
+  const debuts = new Uint32Array(nb + 1);
+  for (let i = 0; i < ordre.length; i++) debuts[cle[ordre[i]] + 1]++;
+  for (let k = 0; k < nb; k++) debuts[k + 1] += debuts[k];
+  const sortie = new Array<number>(ordre.length);
+  for (let i = 0; i < ordre.length; i++) sortie[debuts[cle[ordre[i]]]++] = ordre[i];
+  return sortie;
+}
+
+function parFiche(a: LigneRelance, b: LigneRelance): number {
+  return a.fiche.id < b.fiche.id ? -1 : a.fiche.id > b.fiche.id ? 1 : 0;
 }
 
 export function compterParMotif(lignes: readonly LigneRelance[]): Record<MotifRelance, number> {
