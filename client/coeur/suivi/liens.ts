@@ -166,11 +166,18 @@ function lierTables(tables: TablesModules, options: OptionsSuivi): BaseSuivi {
   // À code égal, la fiche d'identifiant le plus petit l'emporte (jamais l'ordre de stockage) : les doublons de N°
   // accouchement sont montrés par le contrôle de qualité ; plusieurs dossiers d'une mère sont ses grossesses (épisodes).
   const codesMeres = base.meres.map((m) => codeNormalise(m.code_patiente));
+  // Un seul objet texte par code de mère (le premier lu) : toutes les tables de la base le reprennent, et chaque
+  // recherche par ce code le retrouve à l'identique au lieu de comparer deux textes égaux caractère par caractère.
+  const uniques = new Map<string, string>();
   for (let i = 0; i < base.meres.length; i++) {
     const m = base.meres[i];
-    const code = codesMeres[i];
+    let code = codesMeres[i];
+    if (!code) continue;
+    const unique = uniques.get(code);
+    if (unique === undefined) uniques.set(code, code);
+    else codesMeres[i] = code = unique;
     const connue = base.merParCode.get(code);
-    if (code && (!connue || idAvant(m, connue))) base.merParCode.set(code, m);
+    if (!connue || idAvant(m, connue)) base.merParCode.set(code, m);
   }
   for (const n of base.naissances) {
     const code = codeNormalise(n.code_naissance);
@@ -186,8 +193,11 @@ function lierTables(tables: TablesModules, options: OptionsSuivi): BaseSuivi {
         base.naissanceDe.set(fiche, naissance);
         const codeMere = base.mereDe.get(naissance);
         if (codeMere !== undefined) base.mereDe.set(fiche, codeMere);
-      } else if (base.merParCode.has(code)) base.mereDe.set(fiche, code);
-      else base.nonReconnus.push({ ...refFiche(module, fiche), champ, texte: String(fiche[champ] ?? '') });
+      } else {
+        const codeMere = uniques.get(code);
+        if (codeMere !== undefined) base.mereDe.set(fiche, codeMere);
+        else base.nonReconnus.push({ ...refFiche(module, fiche), champ, texte: String(fiche[champ] ?? '') });
+      }
     }
   }
   for (const n of base.naissances) {
