@@ -78,12 +78,18 @@ export function rangsCodes(distincts: readonly string[]): Float64Array {
     for (let j = e.length - CHIFFRES; j < e.length; j++) v = v * 64 + (e.charCodeAt(j) - 0x30);
     return v;
   };
+  // Même clé que l'entrée précédente : même longueur et mêmes caractères jusqu'à l'espace (comparés depuis la fin,
+  // où des codes voisins diffèrent d'ordinaire).
+  const memeCle = (a: string, b: string) => {
+    if (a.length !== b.length) return false;
+    for (let j = a.length - CHIFFRES - 1; j >= 0; j--) if (a.charCodeAt(j) !== b.charCodeAt(j)) return false;
+    return true;
+  };
   let rang = 0;
   for (let debut = 0; debut < n; ) {
     const e = entrees[debut];
-    const cle = e.slice(0, e.length - CHIFFRES);
     let fin = debut + 1;
-    while (fin < n && entrees[fin].length === e.length && entrees[fin].startsWith(cle)) fin++;
+    while (fin < n && memeCle(entrees[fin], e)) fin++;
     if (fin - debut === 1) rangs[numero(entrees[debut])] = rang++;
     else {
       // Même clé : mêmes caractères à la casse près, la collation départage (la casse, rien d'autre en ASCII).

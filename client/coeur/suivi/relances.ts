@@ -632,6 +632,8 @@ function trierLignes(lignes: LigneRelance[]): void {
   const numeros = new Map<string, number>();
   const distincts: string[] = [];
   const codeDe = new Uint32Array(n);
+  let dernier: string | undefined;
+  let numero = 0;
   for (let i = 0; i < n; i++) {
     const l = lignes[i];
     const j = l.joursRetard;
@@ -639,13 +641,18 @@ function trierLignes(lignes: LigneRelance[]): void {
       if (j < min) min = j;
       if (j > max) max = j;
     }
-    let k = numeros.get(l.code);
-    if (k === undefined) {
-      k = distincts.length;
-      numeros.set(l.code, k);
-      distincts.push(l.code);
+    // Les lignes d'une même personne se suivent et portent le même objet texte : pas de recherche pour elles.
+    if (l.code !== dernier) {
+      dernier = l.code;
+      let k = numeros.get(dernier);
+      if (k === undefined) {
+        k = distincts.length;
+        numeros.set(dernier, k);
+        distincts.push(dernier);
+      }
+      numero = k;
     }
-    codeDe[i] = k;
+    codeDe[i] = numero;
   }
   const rangs = rangsCodes(distincts);
   const sansDate = max === -Infinity ? 0 : max - min + 1;
@@ -657,13 +664,11 @@ function trierLignes(lignes: LigneRelance[]): void {
     rangDe[i] = rangs[codeDe[i]];
   }
   const nbCles = (sansDate + 1) * NB_MOTIFS;
-  let ordre: number[] = Array.from({ length: n }, (_, i) => i);
-  if (nbCles <= CLES_COMPTEES_MAX) {
-    ordre = compter(compter(ordre, rangDe, distincts.length), cles, nbCles);
-  } else {
-    ordre.sort((a, b) => cles[a] - cles[b] || rangDe[a] - rangDe[b] || a - b);
-  }
-  const triees = ordre.map((i) => lignes[i]);
+  let ordre: Uint32Array<ArrayBuffer> = new Uint32Array(n);
+  for (let i = 0; i < n; i++) ordre[i] = i;
+  if (nbCles <= CLES_COMPTEES_MAX) ordre = compter(compter(ordre, rangDe, distincts.length), cles, nbCles);
+  else ordre.sort((a, b) => cles[a] - cles[b] || rangDe[a] - rangDe[b] || a - b);
+  const triees = Array.from(ordre, (i) => lignes[i]);
   // Même retard, même motif, même code (à la collation près) : la fiche départage, l'ordre de stockage jamais.
   for (let debut = 0; debut < n; ) {
     let fin = debut + 1;
@@ -679,11 +684,11 @@ function trierLignes(lignes: LigneRelance[]): void {
 }
 
 /** Tri par comptage, stable : `ordre` rangé par `cle` (entiers de 0 à `nb` − 1). */
-function compter(ordre: readonly number[], cle: Float64Array, nb: number): number[] {
+function compter(ordre: Uint32Array, cle: Float64Array, nb: number): Uint32Array<ArrayBuffer> {
   const debuts = new Uint32Array(nb + 1);
   for (let i = 0; i < ordre.length; i++) debuts[cle[ordre[i]] + 1]++;
   for (let k = 0; k < nb; k++) debuts[k + 1] += debuts[k];
-  const sortie = new Array<number>(ordre.length);
+  const sortie = new Uint32Array(ordre.length);
   for (let i = 0; i < ordre.length; i++) sortie[debuts[cle[ordre[i]]]++] = ordre[i];
   return sortie;
 }
