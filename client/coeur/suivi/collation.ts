@@ -18,12 +18,14 @@ const FIN = 0x0a;
 const CHIFFRES = 4;
 const MAX_CODES = 64 ** CHIFFRES;
 
-let poids: Uint8Array | undefined;
+let poids: Uint8Array | null | undefined;
 
-function poidsAscii(): Uint8Array {
+/** `null` : un caractère ASCII sans poids primaire (ignoré par la collation) ; la voie rapide ne vaut plus. */
+function poidsAscii(): Uint8Array | null {
   const primaire = new Intl.Collator('fr', { sensitivity: 'base' });
   const caracteres: string[] = [];
   for (let c = PREMIER; c <= DERNIER; c++) caracteres.push(String.fromCharCode(c));
+  if (caracteres.some((c) => primaire.compare(c, '') === 0)) return null;
   caracteres.sort(primaire.compare);
   const p = new Uint8Array(DERNIER + 1);
   let rang = 0;
@@ -55,7 +57,9 @@ export function rangsCodes(distincts: readonly string[]): Float64Array {
   let taille = 0;
   for (let i = 0; i < n; i++) taille += distincts[i].length + 2 + CHIFFRES;
   if (n > MAX_CODES) return rangsParCollation(distincts);
-  const p = (poids ??= poidsAscii());
+  if (poids === undefined) poids = poidsAscii();
+  const p = poids;
+  if (p === null) return rangsParCollation(distincts);
   const octets = new Uint8Array(taille);
   let o = 0;
   for (let i = 0; i < n; i++) {

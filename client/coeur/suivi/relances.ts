@@ -641,7 +641,7 @@ function trierLignes(lignes: LigneRelance[]): void {
       if (j < min) min = j;
       if (j > max) max = j;
     }
-    // Les lignes d'une même personne se suivent et portent le même objet texte : pas de recherche pour elles.
+    // Les lignes d'une même personne se suivent souvent : même code que la précédente, pas de recherche.
     if (l.code !== dernier) {
       dernier = l.code;
       let k = numeros.get(dernier);
