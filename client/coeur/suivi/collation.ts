@@ -73,7 +73,8 @@ export function rangsCodes(distincts: readonly string[]): Float64Array {
     for (let k = CHIFFRES - 1; k >= 0; k--) octets[o++] = 0x30 + ((i >> (6 * k)) & 63);
     octets[o++] = FIN;
   }
-  const entrees = new TextDecoder('latin1').decode(octets.subarray(0, o - 1)).split('\n');
+  // Octets tous ASCII : le décodage UTF-8 les rend tels quels, par sa voie la plus rapide.
+  const entrees = new TextDecoder().decode(octets.subarray(0, o - 1)).split('\n');
   entrees.sort();
 
   const rangs = new Float64Array(n);
