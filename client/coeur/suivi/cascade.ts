@@ -104,7 +104,7 @@ function femmesInscrites(base: BaseSuivi, b: { debut: number; fin: number }): { 
     if (retenu) sortie.push({ fiche: retenu.premiere, code, episode: retenu });
   }
   // Un dossier sans N° cohorte ne se regroupe avec aucun autre : il compte seul.
-  for (const m of base.meres) if (!codeNormalise(m.code_patiente) && dans(numeroJour(m.date_inclusion), b)) sortie.push({ fiche: m, code: '', episode: undefined });
+  for (const m of gardees(base).meresSansCode) if (dans(numeroJour(m.date_inclusion), b)) sortie.push({ fiche: m, code: '', episode: undefined });
   return sortie;
 }
 
@@ -135,11 +135,7 @@ export function calculerCascade(tables: TablesModules, periode: Periode, opts: O
   }
 
   // Côté enfant : chaque liste est une liste de naissances (un enfant, une fois).
-  const etats: EtatEnfant[] = [];
-  for (const n of base.naissances) {
-    const e = etatEnfant(base, n);
-    if (e) etats.push(e);
-  }
+  const etats = gardees(base).etats;
   // Enfant parti : décédé, transféré, ou parti avec sa mère transférée.
   const sortieDe = (e: EtatEnfant): 'deces' | 'transfert' | null => {
     if (e.sortie) return e.sortie;
@@ -200,6 +196,22 @@ export function calculerCascade(tables: TablesModules, periode: Periode, opts: O
       etape('enfants_transferes', m3(transferes), null),
     ],
   };
+}
+
+/** Ce que chaque période relit : les dossiers sans N° cohorte, l'état de chaque enfant daté (gardés par base). */
+const gardeesParBase = new WeakMap<BaseSuivi, { meresSansCode: Fiche[]; etats: EtatEnfant[] }>();
+function gardees(base: BaseSuivi): { meresSansCode: Fiche[]; etats: EtatEnfant[] } {
+  let g = gardeesParBase.get(base);
+  if (!g) {
+    const etats: EtatEnfant[] = [];
+    for (const n of base.naissances) {
+      const e = etatEnfant(base, n);
+      if (e) etats.push(e);
+    }
+    g = { meresSansCode: base.meres.filter((m) => !codeNormalise(m.code_patiente)), etats };
+    gardeesParBase.set(base, g);
+  }
+  return g;
 }
 
 /** Dispensations datées de chaque mère reconnue (gardées par base : elles servent à chaque période). */

@@ -49,10 +49,12 @@ function comparerEpisodes(a: Episode, b: Episode): number {
 
 const AUCUNE: readonly NaissanceDatee[] = [];
 
-export function grouperEpisodes(base: BaseSuivi): void {
+/** `codes` : le N° cohorte normalisé de chaque dossier de `base.meres`, quand il est déjà lu. */
+export function grouperEpisodes(base: BaseSuivi, codes?: readonly string[]): void {
   const parCode = new Map<string, Fiche[]>();
-  for (const m of base.meres) {
-    const code = codeNormalise(m.code_patiente);
+  for (let i = 0; i < base.meres.length; i++) {
+    const m = base.meres[i];
+    const code = codes ? codes[i] : codeNormalise(m.code_patiente);
     if (!code) continue;
     const liste = parCode.get(code);
     if (liste) liste.push(m);

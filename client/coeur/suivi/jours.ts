@@ -9,6 +9,11 @@ const MEMOIRE_MAX = 50_000;
 
 /** Numéro du jour d'une date JJ/MM/AAAA ; `null` pour un texte vide ou une date qui n'existe pas. */
 export function numeroJour(texte: unknown): number | null {
+  // Forme exacte JJ/MM/AAAA (presque toutes les dates) : lue chiffre à chiffre, sans table ni expression.
+  if (typeof texte === 'string' && texte.length === 10) {
+    const n = lireJJMMAAAA(texte);
+    if (n !== undefined) return n;
+  }
   const cle = typeof texte === 'string' ? texte : String(texte ?? '');
   const connu = memoire.get(cle);
   if (connu !== undefined) return connu;
@@ -16,6 +21,31 @@ export function numeroJour(texte: unknown): number | null {
   if (memoire.size >= MEMOIRE_MAX) memoire.clear();
   memoire.set(cle, n);
   return n;
+}
+
+function chiffre(t: string, i: number): number {
+  const c = t.charCodeAt(i) - 0x30;
+  return c >= 0 && c <= 9 ? c : -1;
+}
+
+/** `undefined` : pas exactement dix caractères JJ/MM/AAAA (la voie générale décide) ; `null` : date qui n'existe pas. */
+function lireJJMMAAAA(t: string): number | null | undefined {
+  if (t.charCodeAt(2) !== 0x2f || t.charCodeAt(5) !== 0x2f) return undefined;
+  const j1 = chiffre(t, 0);
+  const j2 = chiffre(t, 1);
+  const m1 = chiffre(t, 3);
+  const m2 = chiffre(t, 4);
+  const a1 = chiffre(t, 6);
+  const a2 = chiffre(t, 7);
+  const a3 = chiffre(t, 8);
+  const a4 = chiffre(t, 9);
+  if ((j1 | j2 | m1 | m2 | a1 | a2 | a3 | a4) < 0) return undefined;
+  const j = j1 * 10 + j2;
+  const m = m1 * 10 + m2;
+  const a = a1 * 1000 + a2 * 100 + a3 * 10 + a4;
+  // Date.UTC lit les années 0 à 99 comme 1900 à 1999 : la voie générale les refuse, celle-ci aussi.
+  if (a < 100 || m < 1 || m > 12 || j < 1 || j > joursDansMois(a, m)) return null;
+  return numeroCivil(a, m, j);
 }
 
 function convertir(texte: string): number | null {

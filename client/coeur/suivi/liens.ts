@@ -41,14 +41,26 @@ export interface LienNonReconnu extends RefFiche {
   texte: string;
 }
 
-const SEPARATEURS = /[\s—(),;]/u;
+const ENFANT_DE = /^enfant\s+de\s+/iu;
+
+/**
+ * Fin du code : un blanc (les caractères de `\s` : tabulations et sauts de ligne, espaces Unicode, U+FEFF), un tiret
+ * long, une parenthèse, une virgule ou un point-virgule. Lu caractère par caractère : appelé pour chaque fiche liée.
+ */
+function finDuCode(c: number): boolean {
+  if (c < 0x80) return c === 0x20 || c === 0x28 || c === 0x29 || c === 0x2c || c === 0x3b || (c >= 0x09 && c <= 0x0d);
+  return c === 0x2014 || c === 0xa0 || c === 0x1680 || (c >= 0x2000 && c <= 0x200a) || c === 0x2028 || c === 0x2029 || c === 0x202f || c === 0x205f || c === 0x3000 || c === 0xfeff;
+}
 
 /** Le code lu dans un champ de lien selon la règle ci-dessus ; '' quand le champ est vide. */
 export function codeDuLien(texte: unknown): string {
   let t = String(texte ?? '').trim();
-  t = t.replace(/^enfant\s+de\s+/iu, '');
-  const fin = t.search(SEPARATEURS);
-  return (fin < 0 ? t : t.slice(0, fin)).toUpperCase();
+  // Seul un texte qui commence par « e » peut porter « Enfant de » : les autres évitent l'expression.
+  const premier = t.charCodeAt(0);
+  if (premier === 0x65 || premier === 0x45) t = t.replace(ENFANT_DE, '');
+  let fin = 0;
+  while (fin < t.length && !finDuCode(t.charCodeAt(fin))) fin++;
+  return (fin === t.length ? t : t.slice(0, fin)).toUpperCase();
 }
 
 export function codeNormalise(texte: unknown): string {
@@ -153,10 +165,19 @@ function lierTables(tables: TablesModules, options: OptionsSuivi): BaseSuivi {
   };
   // À code égal, la fiche d'identifiant le plus petit l'emporte (jamais l'ordre de stockage) : les doublons de N°
   // accouchement sont montrés par le contrôle de qualité ; plusieurs dossiers d'une mère sont ses grossesses (épisodes).
-  for (const m of base.meres) {
-    const code = codeNormalise(m.code_patiente);
+  const codesMeres = base.meres.map((m) => codeNormalise(m.code_patiente));
+  // Un seul objet texte par code de mère (le premier lu) : toutes les tables de la base le reprennent, et chaque
+  // recherche par ce code le retrouve à l'identique au lieu de comparer deux textes égaux caractère par caractère.
+  const uniques = new Map<string, string>();
+  for (let i = 0; i < base.meres.length; i++) {
+    const m = base.meres[i];
+    let code = codesMeres[i];
+    if (!code) continue;
+    const unique = uniques.get(code);
+    if (unique === undefined) uniques.set(code, code);
+    else codesMeres[i] = code = unique;
     const connue = base.merParCode.get(code);
-    if (code && (!connue || idAvant(m, connue))) base.merParCode.set(code, m);
+    if (!connue || idAvant(m, connue)) base.merParCode.set(code, m);
   }
   for (const n of base.naissances) {
     const code = codeNormalise(n.code_naissance);
@@ -167,25 +188,35 @@ function lierTables(tables: TablesModules, options: OptionsSuivi): BaseSuivi {
     for (const fiche of base[cle] as Fiche[]) {
       const code = codeDuLien(fiche[champ]);
       const naissance = module === module4 ? base.naissanceParCode.get(code) : undefined;
-      const codeMere = naissance ? codeDuLien(naissance.dossier_mere) : code;
-      if (naissance) base.naissanceDe.set(fiche, naissance);
-      if (base.merParCode.has(codeMere)) base.mereDe.set(fiche, codeMere);
-      else if (!naissance) base.nonReconnus.push({ ...refFiche(module, fiche), champ, texte: String(fiche[champ] ?? '') });
+      if (naissance) {
+        // Les naissances sont liées avant les examens : la mère de l'enfant est déjà connue.
+        base.naissanceDe.set(fiche, naissance);
+        const codeMere = base.mereDe.get(naissance);
+        if (codeMere !== undefined) base.mereDe.set(fiche, codeMere);
+      } else {
+        const codeMere = uniques.get(code);
+        if (codeMere !== undefined) base.mereDe.set(fiche, codeMere);
+        else base.nonReconnus.push({ ...refFiche(module, fiche), champ, texte: String(fiche[champ] ?? '') });
+      }
     }
   }
   for (const n of base.naissances) {
     const code = base.mereDe.get(n);
     if (!code) continue;
-    const liste = base.naissancesDeMere.get(code) ?? [];
-    liste.push({ fiche: n, jour: numeroJour(n.date_accouchement) });
-    base.naissancesDeMere.set(code, liste);
+    const liste = base.naissancesDeMere.get(code);
+    const datee = { fiche: n, jour: numeroJour(n.date_accouchement) };
+    if (liste) liste.push(datee);
+    else base.naissancesDeMere.set(code, [datee]);
   }
-  for (const liste of base.naissancesDeMere.values()) liste.sort((a, b) => (a.jour ?? -Infinity) - (b.jour ?? -Infinity) || (idAvant(a.fiche, b.fiche) ? -1 : 1));
-  grouperEpisodes(base);
+  for (const liste of base.naissancesDeMere.values()) if (liste.length > 1) liste.sort((a, b) => (a.jour ?? -Infinity) - (b.jour ?? -Infinity) || (idAvant(a.fiche, b.fiche) ? -1 : 1));
+  grouperEpisodes(base, codesMeres);
   for (const e of base.examens) {
-    const naissance = base.naissanceDe.get(e) ?? naissanceParDate(base, e);
-    if (!naissance) continue;
-    base.naissanceDe.set(e, naissance);
+    let naissance = base.naissanceDe.get(e);
+    if (!naissance) {
+      naissance = naissanceParDate(base, e);
+      if (!naissance) continue;
+      base.naissanceDe.set(e, naissance);
+    }
     // Un prélèvement daté avant la naissance à laquelle il est lié est une erreur de saisie : il ne compte pas.
     const prelevement = numeroJour(e.date_prelevement);
     const ne = numeroJour(naissance.date_accouchement);
@@ -193,9 +224,9 @@ function lierTables(tables: TablesModules, options: OptionsSuivi): BaseSuivi {
       base.examensAvantNaissance.push({ ...refFiche(module4, e), prelevement, naissance: ne });
       continue;
     }
-    const liste = base.examensDe.get(naissance) ?? [];
-    liste.push(e);
-    base.examensDe.set(naissance, liste);
+    const liste = base.examensDe.get(naissance);
+    if (liste) liste.push(e);
+    else base.examensDe.set(naissance, [e]);
   }
   return base;
 }

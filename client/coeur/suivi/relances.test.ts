@@ -20,6 +20,21 @@ describe('règle de correspondance des codes', () => {
     expect(codeDuLien(texte)).toBe(attendu);
   });
 
+  it('coupe le code exactement là où la règle écrite en expressions le coupe, pour chaque caractère', () => {
+    // La règle telle qu'écrite : blancs retirés, « Enfant de » retiré, premier mot jusqu'à \s — ( ) , ;
+    const regle = (t: string) => {
+      const u = t.trim().replace(/^enfant\s+de\s+/iu, '');
+      const fin = u.search(/[\s—(),;]/u);
+      return (fin < 0 ? u : u.slice(0, fin)).toUpperCase();
+    };
+    const ecarts: string[] = [];
+    for (let c = 0; c <= 0xffff; c++) {
+      const x = String.fromCharCode(c);
+      for (const t of [`ab${x}cd`, `${x}ab`, `Enfant${x}de${x}ab${x}`, `e${x}`]) if (codeDuLien(t) !== regle(t)) ecarts.push(`U+${c.toString(16)} dans ${JSON.stringify(t)}`);
+    }
+    expect(ecarts).toEqual([]);
+  });
+
   it('montre les liens non reconnus au lieu de deviner, et suit un examen vers sa naissance par le N° accouchement', () => {
     const base = construireBase(COHORTE);
     expect(base.nonReconnus.map((l) => [l.moduleId, l.id]).sort()).toEqual(

@@ -1,6 +1,6 @@
 import { module1, module2, module3, module4, module5 } from '../catalogue/modules';
 import type { DefinitionModule } from '../catalogue/types';
-import { rangsCollation } from '../espace/liste/cles';
+import { rangsCodes } from './collation';
 import { ajouterMois, numeroJour, texteJour } from './jours';
 import { episodeEnCours, type Episode } from './episodes';
 import { codeDuLien, construireBase, idAvant, refFiche, type BaseSuivi, type Fiche, type LienNonReconnu, type OptionsSuivi, type RefFiche, type TablesModules } from './liens';
@@ -157,17 +157,16 @@ export function niveauRelance(joursRetard: number | null, seuil: number = DELAIS
   return motif === undefined || MOTIFS_PERDUE_DE_VUE.has(motif) ? 'perdue_de_vue' : 'en_retard';
 }
 
-/** Clé de regroupement d'une fiche liée : la mère reconnue, sinon le code lu, sinon la fiche elle-même. */
-function cleGroupe(base: BaseSuivi, fiche: Fiche, champ: string): { cle: string; code: string; reconnu: boolean } {
-  const mere = base.mereDe.get(fiche);
-  if (mere) return { cle: mere, code: mere, reconnu: true };
-  const lu = codeDuLien(fiche[champ]);
-  return { cle: lu ? `?${lu}` : `#${String(fiche.id)}`, code: lu || String(fiche[champ] ?? '').trim() || '—', reconnu: false };
-}
-
 interface Datee {
   fiche: Fiche;
   jour: number;
+}
+
+interface Groupe {
+  code: string;
+  reconnu: boolean;
+  /** Par date croissante. */
+  fiches: Datee[];
 }
 
 /** Plus récente d'abord à date égale : la dernière modifiée, puis l'identifiant (jamais l'ordre de stockage). */
@@ -178,22 +177,39 @@ function plusRecente(a: Datee, b: Datee): boolean {
   return ma !== mb ? ma > mb : idAvant(b.fiche, a.fiche);
 }
 
-/** Fiches datées regroupées par personne, par date croissante ; les dates illisibles sont signalées. */
-function groupes(base: BaseSuivi, fiches: readonly Fiche[], champLien: string, champDate: string, module: DefinitionModule, illisibles: RefFiche[]) {
-  const parCle = new Map<string, { code: string; reconnu: boolean; fiches: Datee[] }>();
+/**
+ * Fiches datées regroupées par personne, par date croissante ; les dates illisibles sont signalées. Clé : la mère
+ * reconnue, sinon le code lu (« ?code »), sinon la fiche elle-même (« #id »).
+ */
+function groupes(base: BaseSuivi, fiches: readonly Fiche[], champLien: string, champDate: string, module: DefinitionModule, illisibles: RefFiche[]): Map<string, Groupe> {
+  const parCle = new Map<string, Groupe>();
   for (const f of fiches) {
     const jour = numeroJour(f[champDate]);
     if (jour === null) {
       illisibles.push(refFiche(module, f));
       continue;
     }
-    const g = cleGroupe(base, f, champLien);
-    const groupe = parCle.get(g.cle) ?? { code: g.code, reconnu: g.reconnu, fiches: [] };
+    const mere = base.mereDe.get(f);
+    let groupe: Groupe | undefined;
+    if (mere !== undefined) {
+      groupe = parCle.get(mere);
+      if (!groupe) parCle.set(mere, (groupe = { code: mere, reconnu: true, fiches: [] }));
+    } else {
+      const lu = codeDuLien(f[champLien]);
+      const cle = lu ? `?${lu}` : `#${String(f.id)}`;
+      groupe = parCle.get(cle);
+      if (!groupe) parCle.set(cle, (groupe = { code: lu || String(f[champLien] ?? '').trim() || '—', reconnu: false, fiches: [] }));
+    }
     groupe.fiches.push({ fiche: f, jour });
-    parCle.set(g.cle, groupe);
   }
-  for (const g of parCle.values()) g.fiches.sort((a, b) => (plusRecente(a, b) ? 1 : plusRecente(b, a) ? -1 : 0));
-  return [...parCle.values()];
+  for (const g of parCle.values()) if (g.fiches.length > 1) g.fiches.sort((a, b) => (plusRecente(a, b) ? 1 : plusRecente(b, a) ? -1 : 0));
+  return parCle;
+}
+
+/** Le groupe d'une mère reconnue. */
+function groupeDe(parCle: Map<string, Groupe>, code: string): Groupe | undefined {
+  const g = parCle.get(code);
+  return g?.reconnu ? g : undefined;
 }
 
 export function calculerRelances(tables: TablesModules, aujourdhui: number, opts: OptionsRelances = {}): ListeRelances {
@@ -201,8 +217,18 @@ export function calculerRelances(tables: TablesModules, aujourdhui: number, opts
   const seuil = opts.seuilPerdueDeVue ?? DELAIS.perdueDeVueJours;
   const lignes: LigneRelance[] = [];
   const illisibles: RefFiche[] = [];
-  const ajouter = (l: Omit<LigneRelance, 'lienNonReconnu' | 'niveau'> & { lienNonReconnu?: boolean }) =>
-    lignes.push({ lienNonReconnu: false, ...l, niveau: niveauRelance(l.joursRetard, seuil, l.motif) });
+  // Une ligne, un objet écrit champ par champ (sans recopie d'objets intermédiaires : 40 000 lignes à 50 000 fiches).
+  const ajouter: Ajouter = (l) => {
+    lignes.push({
+      motif: l.motif,
+      code: l.code,
+      raison: l.raison,
+      joursRetard: l.joursRetard,
+      niveau: niveauRelance(l.joursRetard, seuil, l.motif),
+      fiche: l.fiche,
+      lienNonReconnu: l.lienNonReconnu ?? false,
+    });
+  };
   // Seule la grossesse en cours décide : un ancien dossier « Transférée » ne ferme pas la nouvelle.
   const cloturee = (code: string | undefined) => episodeEnCours(base, code)?.cloture === true;
 
@@ -213,7 +239,7 @@ export function calculerRelances(tables: TablesModules, aujourdhui: number, opts
   relancesEnfants(base, aujourdhui, ajouter, illisibles);
 
   // Dernière visite de chaque couple mère-enfant dont le prochain suivi est passé (couple clôturé : plus rien à faire).
-  for (const g of visiteGroupes) {
+  for (const g of visiteGroupes.values()) {
     const v = g.fiches[g.fiches.length - 1];
     if (v.fiche.statut === CLOTURE_PSY || (g.reconnu && cloturee(g.code))) continue;
     const prochaine = numeroJour(v.fiche.prochaine_visite);
@@ -230,9 +256,7 @@ export function calculerRelances(tables: TablesModules, aujourdhui: number, opts
     }
   }
 
-  // Les codes sont rangés une fois : la collation française sur chaque égalité coûtait la moitié du calcul.
-  const rangs = rangerCodes(lignes);
-  lignes.sort((a, b) => comparerLignesRangees(a, b, rangs));
+  trierLignes(lignes);
   const vues = new Set<string>();
   const datesIllisibles = illisibles.filter((r) => !vues.has(`${r.moduleId}|${r.id}`) && vues.add(`${r.moduleId}|${r.id}`) !== undefined);
   datesIllisibles.sort((a, b) => (a.moduleId !== b.moduleId ? (a.moduleId < b.moduleId ? -1 : 1) : a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
@@ -240,7 +264,6 @@ export function calculerRelances(tables: TablesModules, aujourdhui: number, opts
 }
 
 type Ajouter = (l: Omit<LigneRelance, 'lienNonReconnu' | 'niveau'> & { lienNonReconnu?: boolean }) => void;
-type Groupe = ReturnType<typeof groupes>[number];
 
 /**
  * « À relancer » compte depuis le rendez-vous manqué qui l'explique (renouvellement ARV ou suivi psychosocial
@@ -248,10 +271,10 @@ type Groupe = ReturnType<typeof groupes>[number];
  */
 function rendezVousManque(code: string, aujourdhui: number, disp: Map<string, Groupe>, visites: Map<string, Groupe>): { jour: number; quoi: string } | null {
   const manques: { jour: number; quoi: string }[] = [];
-  const d = disp.get(code)?.fiches.at(-1);
+  const d = groupeDe(disp, code)?.fiches.at(-1);
   const rdv = d ? numeroJour(d.fiche.prochain_rdv_arv) : null;
   if (rdv !== null && rdv < aujourdhui) manques.push({ jour: rdv, quoi: 'renouvellement ARV prévu le' });
-  const v = visites.get(code)?.fiches.at(-1);
+  const v = groupeDe(visites, code)?.fiches.at(-1);
   const prochaine = v ? numeroJour(v.fiche.prochaine_visite) : null;
   if (prochaine !== null && prochaine < aujourdhui) manques.push({ jour: prochaine, quoi: 'suivi psychosocial prévu le' });
   manques.sort((a, b) => a.jour - b.jour);
@@ -259,9 +282,7 @@ function rendezVousManque(code: string, aujourdhui: number, disp: Map<string, Gr
 }
 
 /** Mères (grossesse en cours) : « À relancer », terme proche ou dépassé sans accouchement, ARV jamais remis après l'inclusion. */
-function relancesMeres(base: BaseSuivi, aujourdhui: number, ajouter: Ajouter, illisibles: RefFiche[], dispGroupes: Groupe[], visiteGroupes: Groupe[]) {
-  const disp = new Map(dispGroupes.filter((g) => g.reconnu).map((g) => [g.code, g]));
-  const visites = new Map(visiteGroupes.filter((g) => g.reconnu).map((g) => [g.code, g]));
+function relancesMeres(base: BaseSuivi, aujourdhui: number, ajouter: Ajouter, illisibles: RefFiche[], disp: Map<string, Groupe>, visites: Map<string, Groupe>) {
   for (const [code, episodes] of base.episodes) {
     const ep = episodes[episodes.length - 1];
     const m = ep.derniere;
@@ -282,7 +303,7 @@ function relancesMeres(base: BaseSuivi, aujourdhui: number, ajouter: Ajouter, il
     if (inclusion === null) illisibles.push(refFiche(module1, ep.premiere));
     else {
       // Une remise datée peu avant l'inclusion (femme déjà sous ARV) compte comme une remise de cette grossesse.
-      const remise = disp.get(code)?.fiches.some((d) => d.jour >= inclusion - DELAIS.arvAvantInclusionJours && d.jour <= aujourdhui) === true;
+      const remise = groupeDe(disp, code)?.fiches.some((d) => d.jour >= inclusion - DELAIS.arvAvantInclusionJours && d.jour <= aujourdhui) === true;
       if (!remise && aujourdhui > inclusion + DELAIS.arvApresInclusionJours) {
         const echeance = inclusion + DELAIS.arvApresInclusionJours;
         const refInclusion = refFiche(module1, ep.premiere);
@@ -391,23 +412,26 @@ function echeancesChargeVirale(base: BaseSuivi, g: Groupe, ep: Episode | undefin
 }
 
 /** Dispensations de chaque patiente : renouvellement, charge virale élevée, résultat attendu, charge virale à faire. */
-function relancesDispensations(base: BaseSuivi, aujourdhui: number, ajouter: Ajouter, illisibles: RefFiche[], cloturee: (c: string | undefined) => boolean, dispGroupes: Groupe[]) {
-  for (const g of dispGroupes) {
+function relancesDispensations(base: BaseSuivi, aujourdhui: number, ajouter: Ajouter, illisibles: RefFiche[], cloturee: (c: string | undefined) => boolean, dispGroupes: Map<string, Groupe>) {
+  for (const g of dispGroupes.values()) {
     if (g.reconnu && cloturee(g.code)) continue;
     const ep = g.reconnu ? episodeEnCours(base, g.code) : undefined;
-    const commun = (f: Fiche) => ({ code: g.code, fiche: refFiche(module2, f), lienNonReconnu: !g.reconnu });
+    const code = g.code;
+    const lienNonReconnu = !g.reconnu;
     const derniere = g.fiches[g.fiches.length - 1];
     const rdv = numeroJour(derniere.fiche.prochain_rdv_arv);
     if (rdv === null) illisibles.push(refFiche(module2, derniere.fiche));
     else if (rdv - aujourdhui > DELAIS.rdvMaxJours) {
       ajouter({
-        ...commun(derniere.fiche),
+        code,
+        fiche: refFiche(module2, derniere.fiche),
+        lienNonReconnu,
         motif: 'date_a_verifier',
         joursRetard: null,
         raison: `Prochain renouvellement ARV noté le ${texteJour(rdv)}, plus d'un an après aujourd'hui : date à vérifier`,
       });
     } else if (rdv < aujourdhui) {
-      ajouter({ ...commun(derniere.fiche), motif: 'arv', joursRetard: aujourdhui - rdv, raison: `Renouvellement ARV prévu le ${texteJour(rdv)} non fait (${jours(aujourdhui - rdv)} de retard)` });
+      ajouter({ code, fiche: refFiche(module2, derniere.fiche), lienNonReconnu, motif: 'arv', joursRetard: aujourdhui - rdv, raison: `Renouvellement ARV prévu le ${texteJour(rdv)} non fait (${jours(aujourdhui - rdv)} de retard)` });
     }
 
     // Seul un résultat rendu de l'épisode compte : un renouvellement sans prélèvement n'efface ni un résultat élevé ni une attente.
@@ -417,12 +441,14 @@ function relancesDispensations(base: BaseSuivi, aujourdhui: number, ajouter: Ajo
     for (const d of g.fiches) if (d.jour >= debutEpisode && cvReelle(d.fiche.charge_virale_resultat)) resultat = d;
     const attente = g.fiches.find((d) => d.jour >= debutEpisode && cvEnAttente(d.fiche.charge_virale_resultat) && (!resultat || d.jour > resultat.jour));
     if (resultat && cvElevee(resultat.fiche.charge_virale_resultat)) {
-      ajouter({ ...commun(resultat.fiche), motif: 'charge_virale', joursRetard: aujourdhui - resultat.jour, raison: `Dernière charge virale élevée (≥ 1000 copies/mL) le ${texteJour(resultat.jour)}` });
+      ajouter({ code, fiche: refFiche(module2, resultat.fiche), lienNonReconnu, motif: 'charge_virale', joursRetard: aujourdhui - resultat.jour, raison: `Dernière charge virale élevée (≥ 1000 copies/mL) le ${texteJour(resultat.jour)}` });
     }
     if (attente) {
       if (aujourdhui - attente.jour > DELAIS.laboratoireJours) {
         ajouter({
-          ...commun(attente.fiche),
+          code,
+          fiche: refFiche(module2, attente.fiche),
+          lienNonReconnu,
           motif: 'laboratoire',
           joursRetard: aujourdhui - attente.jour - DELAIS.laboratoireJours,
           raison: `Charge virale prélevée le ${texteJour(attente.jour)} : résultat attendu depuis plus de 30 jours`,
@@ -437,7 +463,7 @@ function relancesDispensations(base: BaseSuivi, aujourdhui: number, ajouter: Ajo
       if (e.jour <= aujourdhui && !satisfaite && (!due || e.jour < due.jour)) due = e;
     }
     if (!due) continue;
-    ajouter({ ...commun(due.fiche), motif: 'charge_virale_a_faire', joursRetard: aujourdhui - due.jour, raison: due.raison(due.jour) });
+    ajouter({ code, fiche: refFiche(module2, due.fiche), lienNonReconnu, motif: 'charge_virale_a_faire', joursRetard: aujourdhui - due.jour, raison: due.raison(due.jour) });
   }
 }
 
@@ -494,14 +520,15 @@ function relancesUnEnfant(base: BaseSuivi, etat: EtatEnfant, aujourdhui: number,
   const n = etat.naissance;
   const naissance = etat.jour;
   const codeMere = base.mereDe.get(n);
-  const commun = { code: codeMere ? `${ref.code} (${codeMere})` : ref.code, fiche: ref, lienNonReconnu: !codeMere };
+  const code = codeMere ? `${ref.code} (${codeMere})` : ref.code;
+  const lienNonReconnu = !codeMere;
   const ne = `Né le ${texteJour(naissance)}`;
   const examens = etat.examens;
 
   // Prophylaxie : à donner dans les 72 heures ; un refus de la famille est une décision notée, pas un oubli.
   if (!prophylaxieDebutee(n) && !prophylaxieRefusee(n.statut) && aujourdhui - naissance <= DELAIS.prophylaxieSuiviJours) {
     const limite = naissance + DELAIS.prophylaxieJours;
-    ajouter({ ...commun, motif: 'prophylaxie', joursRetard: aujourdhui - limite, raison: `${ne} : prophylaxie non enregistrée, à débuter dans les 72 heures (au plus tard le ${texteJour(limite)})` });
+    ajouter({ code, fiche: ref, lienNonReconnu, motif: 'prophylaxie', joursRetard: aujourdhui - limite, raison: `${ne} : prophylaxie non enregistrée, à débuter dans les 72 heures (au plus tard le ${texteJour(limite)})` });
   }
 
   // Cotrimoxazole dès 6 semaines, jusqu'à ce que l'infection soit exclue (test final) : la dernière réponse notée décide ;
@@ -514,7 +541,8 @@ function relancesUnEnfant(base: BaseSuivi, etat: EtatEnfant, aujourdhui: number,
   const ctxDu = naissance + DELAIS.cotrimoxazoleJours;
   if (ctxDu <= aujourdhui && (!ctx || cotrimoxazoleADebuter(ctx.fiche.cotrimoxazole_actif))) {
     ajouter({
-      ...commun,
+      code,
+      lienNonReconnu,
       fiche: ctx ? refFiche(module4, ctx.fiche) : ref,
       motif: 'cotrimoxazole',
       joursRetard: aujourdhui - ctxDu,
@@ -529,10 +557,10 @@ function relancesUnEnfant(base: BaseSuivi, etat: EtatEnfant, aujourdhui: number,
     const test = testVirologique(premier.fiche.type_test_pcr) ? `PCR positive prélevée le ${texteJour(premier.jour)}` : `test final positif prélevé le ${texteJour(premier.jour)}`;
     const confirme = examens.some((e) => e.fiche !== premier.fiche && e.jour >= premier.jour && (testVirologique(e.fiche.type_test_pcr) || estSerologie(e.fiche.type_test_pcr)));
     if (!confirme) {
-      ajouter({ ...commun, fiche: refPositif, motif: 'positif_confirmation', joursRetard: aujourdhui - depuis, raison: `${ne} : ${test}, aucun test de confirmation enregistré` });
+      ajouter({ code, lienNonReconnu, fiche: refPositif, motif: 'positif_confirmation', joursRetard: aujourdhui - depuis, raison: `${ne} : ${test}, aucun test de confirmation enregistré` });
     }
     if (!examens.some((e) => arvEnfantDebute(e.fiche.statut))) {
-      ajouter({ ...commun, fiche: refPositif, motif: 'positif_arv', joursRetard: aujourdhui - depuis, raison: `${ne} : ${test}, aucune mise sous ARV pédiatrique enregistrée` });
+      ajouter({ code, lienNonReconnu, fiche: refPositif, motif: 'positif_arv', joursRetard: aujourdhui - depuis, raison: `${ne} : ${test}, aucune mise sous ARV pédiatrique enregistrée` });
     }
     // Enfant diagnostiqué : ni PCR ni test final à attendre.
     return;
@@ -547,7 +575,7 @@ function relancesUnEnfant(base: BaseSuivi, etat: EtatEnfant, aujourdhui: number,
     const retard = naissance + DELAIS.pcrRetardJours;
     if (due <= aujourdhui) {
       const deja = examens.some((e) => estPcrNaissance(e.fiche.type_test_pcr)) ? 'seule la PCR à la naissance est enregistrée' : 'aucune PCR enregistrée';
-      ajouter({ ...commun, motif: 'pcr', joursRetard: aujourdhui - retard, raison: `${ne} : PCR 1 due le ${texteJour(due)}, en retard à partir du ${texteJour(retard)}, ${deja}` });
+      ajouter({ code, fiche: ref, lienNonReconnu, motif: 'pcr', joursRetard: aujourdhui - retard, raison: `${ne} : PCR 1 due le ${texteJour(due)}, en retard à partir du ${texteJour(retard)}, ${deja}` });
     }
   } else {
     // PCR de 9 mois : pour l'enfant encore nourri au sein à 9 mois ; faite si une PCR est prélevée à partir de 6 mois.
@@ -556,7 +584,7 @@ function relancesUnEnfant(base: BaseSuivi, etat: EtatEnfant, aujourdhui: number,
     const auSeinA9Mois = etat.allaite && (etat.arretAllaitement === null || etat.arretAllaitement > neufMois);
     const faite = virologiques.some((e) => estPcr2(e.fiche.type_test_pcr) || e.jour >= sixMois);
     if (auSeinA9Mois && !faite && neufMois <= aujourdhui && dixHuitMois > aujourdhui) {
-      ajouter({ ...commun, motif: 'pcr_9_mois', joursRetard: aujourdhui - neufMois, raison: `${ne} : PCR de 9 mois due le ${texteJour(neufMois)}, non enregistrée` });
+      ajouter({ code, fiche: ref, lienNonReconnu, motif: 'pcr_9_mois', joursRetard: aujourdhui - neufMois, raison: `${ne} : PCR de 9 mois due le ${texteJour(neufMois)}, non enregistrée` });
     }
   }
 
@@ -565,7 +593,8 @@ function relancesUnEnfant(base: BaseSuivi, etat: EtatEnfant, aujourdhui: number,
   const aRefaire = etat.testFinalARefaire;
   if (aRefaire && etat.allaite && etat.arretAllaitement === null) {
     ajouter({
-      ...commun,
+      code,
+      lienNonReconnu,
       fiche: refFiche(module4, aRefaire.fiche),
       motif: 'test_final',
       joursRetard: null,
@@ -573,7 +602,9 @@ function relancesUnEnfant(base: BaseSuivi, etat: EtatEnfant, aujourdhui: number,
     });
   } else if (finale <= aujourdhui) {
     ajouter({
-      ...commun,
+      code,
+      fiche: ref,
+      lienNonReconnu,
       motif: 'test_final',
       joursRetard: aujourdhui - finale,
       raison: aRefaire
@@ -584,23 +615,86 @@ function relancesUnEnfant(base: BaseSuivi, etat: EtatEnfant, aujourdhui: number,
 }
 
 const RANG_MOTIFS = Object.fromEntries(ORDRE_MOTIFS.map((m, i) => [m, i])) as Record<MotifRelance, number>;
+const NB_MOTIFS = ORDRE_MOTIFS.length;
+/** Au-delà, les clés ne sont plus comptées dans un tableau (dates aberrantes) : tri par comparaison. */
+const CLES_COMPTEES_MAX = 1 << 22;
 
-function rangerCodes(lignes: readonly LigneRelance[]): Map<string, number> {
-  const codes = lignes.map((l) => l.code);
-  const rangs = rangsCollation(codes);
-  return new Map(codes.map((c, i) => [c, rangs[i]]));
+/**
+ * Les plus en retard d'abord (sans date en dernier), puis l'ordre des motifs, puis le code par la collation française ;
+ * la fiche départage. Retard et motif font une clé entière, le code son rang de collation (chaque code distinct rangé
+ * une fois) : deux tris par comptage, stables, puis l'identifiant de la fiche entre lignes de même clé et même rang.
+ */
+function trierLignes(lignes: LigneRelance[]): void {
+  const n = lignes.length;
+  if (n < 2) return;
+  let min = Infinity;
+  let max = -Infinity;
+  const numeros = new Map<string, number>();
+  const distincts: string[] = [];
+  const codeDe = new Uint32Array(n);
+  let dernier: string | undefined;
+  let numero = 0;
+  for (let i = 0; i < n; i++) {
+    const l = lignes[i];
+    const j = l.joursRetard;
+    if (j !== null) {
+      if (j < min) min = j;
+      if (j > max) max = j;
+    }
+    // Les lignes d'une même personne se suivent souvent : même code que la précédente, pas de recherche.
+    if (l.code !== dernier) {
+      dernier = l.code;
+      let k = numeros.get(dernier);
+      if (k === undefined) {
+        k = distincts.length;
+        numeros.set(dernier, k);
+        distincts.push(dernier);
+      }
+      numero = k;
+    }
+    codeDe[i] = numero;
+  }
+  const rangs = rangsCodes(distincts);
+  const sansDate = max === -Infinity ? 0 : max - min + 1;
+  const cles = new Float64Array(n);
+  const rangDe = new Float64Array(n);
+  for (let i = 0; i < n; i++) {
+    const l = lignes[i];
+    cles[i] = (l.joursRetard === null ? sansDate : max - l.joursRetard) * NB_MOTIFS + RANG_MOTIFS[l.motif];
+    rangDe[i] = rangs[codeDe[i]];
+  }
+  const nbCles = (sansDate + 1) * NB_MOTIFS;
+  let ordre: Uint32Array<ArrayBuffer> = new Uint32Array(n);
+  for (let i = 0; i < n; i++) ordre[i] = i;
+  if (nbCles <= CLES_COMPTEES_MAX) ordre = compter(compter(ordre, rangDe, distincts.length), cles, nbCles);
+  else ordre.sort((a, b) => cles[a] - cles[b] || rangDe[a] - rangDe[b] || a - b);
+  const triees = Array.from(ordre, (i) => lignes[i]);
+  // Même retard, même motif, même code (à la collation près) : la fiche départage, l'ordre de stockage jamais.
+  for (let debut = 0; debut < n; ) {
+    let fin = debut + 1;
+    const a = ordre[debut];
+    while (fin < n && cles[ordre[fin]] === cles[a] && rangDe[ordre[fin]] === rangDe[a]) fin++;
+    if (fin - debut > 1) {
+      const serie = triees.slice(debut, fin).sort(parFiche);
+      for (let i = 0; i < serie.length; i++) triees[debut + i] = serie[i];
+    }
+    debut = fin;
+  }
+  for (let i = 0; i < n; i++) lignes[i] = triees[i];
 }
 
-/** Les plus en retard d'abord, puis l'ordre des motifs, puis le code (rangé par la collation) ; la fiche départage. */
-function comparerLignesRangees(a: LigneRelance, b: LigneRelance, rangs: Map<string, number>): number {
-  const ra = a.joursRetard ?? Number.NEGATIVE_INFINITY;
-  const rb = b.joursRetard ?? Number.NEGATIVE_INFINITY;
-  if (ra !== rb) return rb - ra;
-  const m = RANG_MOTIFS[a.motif] - RANG_MOTIFS[b.motif];
-  if (m !== 0) return m;
-  const c = rangs.get(a.code)! - rangs.get(b.code)!;
-  // Dernier départage par la fiche : la liste ne dépend jamais de l'ordre de stockage.
-  return c !== 0 ? c : a.fiche.id < b.fiche.id ? -1 : a.fiche.id > b.fiche.id ? 1 : 0;
+/** Tri par comptage, stable : `ordre` rangé par `cle` (entiers de 0 à `nb` − 1). */
+function compter(ordre: Uint32Array, cle: Float64Array, nb: number): Uint32Array<ArrayBuffer> {
+  const debuts = new Uint32Array(nb + 1);
+  for (let i = 0; i < ordre.length; i++) debuts[cle[ordre[i]] + 1]++;
+  for (let k = 0; k < nb; k++) debuts[k + 1] += debuts[k];
+  const sortie = new Uint32Array(ordre.length);
+  for (let i = 0; i < ordre.length; i++) sortie[debuts[cle[ordre[i]]]++] = ordre[i];
+  return sortie;
+}
+
+function parFiche(a: LigneRelance, b: LigneRelance): number {
+  return a.fiche.id < b.fiche.id ? -1 : a.fiche.id > b.fiche.id ? 1 : 0;
 }
 
 export function compterParMotif(lignes: readonly LigneRelance[]): Record<MotifRelance, number> {
