@@ -27,8 +27,8 @@ async function lireTable(table: string, formation: boolean): Promise<Fiche[]> {
 }
 
 /**
- * Une table lue au démarrage (comptages, relances) sera sans doute ouverte : son ordre par défaut et les parts de
- * ses indicateurs sont préparés quand la page est libre, en deux temps.
+ * Une table lue au démarrage (comptages, relances) sera sans doute ouverte : son ordre par défaut, les parts de ses
+ * indicateurs puis ses textes de recherche sont préparés quand la page est libre, l'un après l'autre.
  */
 function preparerAuRepos(table: string, moteur: MoteurListe): void {
   const module = moduleParTable(table);
@@ -39,7 +39,11 @@ function preparerAuRepos(table: string, moteur: MoteurListe): void {
     typeof requestIdleCallback === 'function' ? requestIdleCallback(travail, { timeout: 2000 }) : setTimeout(travail, 0);
   auRepos(() => {
     moteur.preparerTri({ cle: colonne, sens, nature: natureTri(module, colonne) });
-    auRepos(() => moteur.preparerIndicateurs());
+    auRepos(() => {
+      moteur.preparerIndicateurs();
+      // La première recherche ne devrait pas attendre la préparation des textes.
+      auRepos(() => moteur.preparerRecherche());
+    });
   });
 }
 

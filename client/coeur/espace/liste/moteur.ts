@@ -21,12 +21,6 @@ export const reglagesListe = { fichesDansLaPage: 20_000 };
 /** Au-delà, la collation des valeurs distinctes d'une colonne se fait hors de la page. */
 const DISTINCTES_DANS_LA_PAGE = 3000;
 
-/** Prochain moment libre de la page (sans `requestIdleCallback` : le tour suivant). */
-function tourLibre(): Promise<IdleDeadline | null> {
-  if (typeof requestIdleCallback === 'function') return new Promise((ok) => requestIdleCallback(ok, { timeout: 1000 }));
-  return new Promise((ok) => setTimeout(() => ok(null), 0));
-}
-
 const enTexte = (v: unknown): string => (v === undefined || v === null ? '' : String(v));
 
 /**
@@ -160,6 +154,7 @@ export class MoteurListe {
   /** Envoie les textes de toutes les fiches vers les clés, par tranches (la page reprend la main entre deux). */
   private preparerTextes(): void {
     this.textesAPreparer = false;
+    this.preparationEnCours = true;
     const generation = ++this.generationTextes;
     const fiches = this.fiches.slice();
     // Liste moyenne : textes dans la page, frappes servies tout de suite une fois les tranches posées.
@@ -171,16 +166,45 @@ export class MoteurListe {
     cles.vider();
     this.textesPrets = (async () => {
       for (let debut = 0; debut < fiches.length; ) {
-        // Quand la page est libre : l'affichage de la liste et la saisie passent avant.
-        const delai = await tourLibre();
+        // Quand la page est libre : l'affichage de la liste et la saisie passent avant (sauf recherche en attente).
+        const delai = await this.tourLibre();
         if (generation !== this.generationTextes) return;
         do {
           cles.poser(debut, fiches.slice(debut, debut + TRANCHE_TEXTES).map((f) => (f ? this.preparateur.texte(f) : '')));
           debut += TRANCHE_TEXTES;
         } while (debut < fiches.length && delai !== null && delai.timeRemaining() > 5);
       }
-      if (generation === this.generationTextes && dansLaPage) this.textesDirects = true;
+      if (generation !== this.generationTextes) return;
+      this.urgence = false;
+      this.preparationEnCours = false;
+      if (dansLaPage) this.textesDirects = true;
     })();
+  }
+
+  /** Une recherche attend les textes : les tranches s'enchaînent sans attendre que la page soit libre. */
+  private urgence = false;
+  private preparationEnCours = false;
+  private reveil: (() => void) | null = null;
+
+  /** Prochain moment libre de la page ; le tour suivant quand une recherche attend (ou sans `requestIdleCallback`). */
+  private tourLibre(): Promise<IdleDeadline | null> {
+    if (this.urgence || typeof requestIdleCallback !== 'function') return new Promise((ok) => setTimeout(() => ok(null), 0));
+    return new Promise((ok) => {
+      let fini = false;
+      const finir = (delai: IdleDeadline | null) => {
+        if (fini) return;
+        fini = true;
+        this.reveil = null;
+        ok(delai);
+      };
+      this.reveil = () => finir(null);
+      requestIdleCallback(finir, { timeout: 1000 });
+    });
+  }
+
+  private presser(): void {
+    this.urgence = true;
+    this.reveil?.();
   }
 
   /** Le travailleur a lâché : les mêmes clés sont refaites dans la page. */
@@ -280,6 +304,11 @@ export class MoteurListe {
 
   preparerIndicateurs(): void {
     if (this.partsFonctions.length > 0) this.partsPretes();
+  }
+
+  /** Textes de recherche (eux aussi préparés quand la page est libre, par tranches). */
+  preparerRecherche(): void {
+    if (this.textesAPreparer) this.preparerTextes();
   }
 
   /** Sommes des indicateurs d'une liste rendue par `calculer` : fiches réelles, ou exemples quand il n'y a qu'eux. */
@@ -404,6 +433,7 @@ export class MoteurListe {
     const q = normaliserRecherche(criteres.recherche);
     const ordre = criteres.tri ? this.ordreTrie(criteres.tri) : this.ordreBase;
     const direct = q !== '' && this.textesDirects && this.cles.chercherDirect ? this.cles.chercherDirect(q) : null;
+    if (q !== '' && !direct && this.preparationEnCours) this.presser();
     const masque = q === '' || direct ? direct : this.textesPrets.then(() => this.cles.chercher(q));
     const assembler = (o: ArrayLike<number>, m: Uint8Array | null): Fiche[] => {
       const { cleStatut, filtreStatut } = criteres;
