@@ -29,7 +29,7 @@ export function VueListe(p: Proprietes) {
 
   return (
     <div className="kaloma-vue-liste" aria-busy={liste.enCours || liste.chargement}>
-      <Indicateurs module={module} visibles={liste.visibles} devise={p.devise} cleEnsemble={liste.cleEnsemble} sommes={liste.sommesIndicateurs} />
+      <Indicateurs module={module} visibles={liste.visibles} devise={p.devise} sommes={liste.sommesIndicateurs} />
 
       <div className="kaloma-barre-liste kaloma-no-print">
         <input

@@ -3,7 +3,6 @@ import { champStatut } from '../catalogue';
 import { listeTenue } from './donnees/listesTenues';
 import { texteErreur } from './donnees/ecriture';
 import { MoteurListe } from './liste/moteur';
-import { normaliserRecherche } from './liste/recherche';
 import { preparerFichesChargees } from './liste/listeVisible';
 import { TOUS, type Fiche, type SensTri } from './liste/types';
 import { natureTri } from './liste/natureTri';
@@ -77,54 +76,41 @@ export function useListeModule(ctx: ContexteModule, surErreur: (message: string)
   moteur.definirIndicateurs(module.indicateurs.map((i) => i.parFiche));
 
   const statut = champStatut(module);
-  const { calcul, cleCalcul, versionCalcul } = useMemo(
-    () => ({
-      calcul: moteur.calculer({
+  const calcul = useMemo(
+    () =>
+      moteur.calculer({
         recherche,
         filtreStatut,
         cleStatut: statut.cle,
         tri: tri ? { cle: tri.colonne, sens: tri.sens, nature: natureTri(module, tri.colonne) } : undefined,
       }),
-      // Les fiches retenues ne dépendent pas du tri : les indicateurs d'un même ensemble se réutilisent.
-      cleCalcul: `${moteur.numero}|${moteur.version}|${normaliserRecherche(recherche)}|${filtreStatut}`,
-      versionCalcul: moteur.version,
-    }),
     // `version` : le moteur a changé (chargement, écriture).
     [moteur, version, recherche, filtreStatut, tri, statut.cle, module],
   );
   // Réponse pas encore prête (recherche dans le travailleur, premier tri d'une colonne texte) : la liste affichée
   // reste la précédente, la saisie n'attend pas.
-  const [reponse, setReponse] = useState<{ calcul: unknown; fiches: Fiche[]; cle: string } | null>(null);
-  const affichee = useRef<{ fiches: Fiche[]; cle: string }>({ fiches: [], cle: '' });
+  const [reponse, setReponse] = useState<{ calcul: unknown; fiches: Fiche[] } | null>(null);
+  const affichee = useRef<Fiche[]>([]);
   let visibles: Fiche[];
-  let cleEnsemble = cleCalcul;
   let enCours = false;
   if (Array.isArray(calcul)) visibles = calcul;
-  else if (reponse?.calcul === calcul) {
-    visibles = reponse.fiches;
-    cleEnsemble = reponse.cle;
-  } else {
-    ({ fiches: visibles, cle: cleEnsemble } = affichee.current);
+  else if (reponse?.calcul === calcul) visibles = reponse.fiches;
+  else {
+    visibles = affichee.current;
     enCours = true;
   }
-  // Une recherche qui retient toutes les fiches du filtre (« e », « c ») : même ensemble que sans recherche.
-  const cleSansRecherche = `${moteur.numero}|${versionCalcul}||${filtreStatut}`;
-  if (!enCours && cleEnsemble === cleCalcul && versionCalcul === moteur.version && cleEnsemble !== cleSansRecherche && visibles.length === moteur.nombreSansRecherche(statut.cle, filtreStatut)) {
-    cleEnsemble = cleSansRecherche;
-  }
-  affichee.current = { fiches: visibles, cle: cleEnsemble };
+  affichee.current = visibles;
   useEffect(() => {
     if (Array.isArray(calcul)) return;
     let actif = true;
     calcul.then(
-      // Une écriture arrivée entre-temps : la réponse est celle des données nouvelles, pas de la clé.
-      (fiches) => actif && setReponse({ calcul, fiches, cle: moteur.version === versionCalcul ? cleCalcul : '' }),
+      (fiches) => actif && setReponse({ calcul, fiches }),
       (e) => actif && erreurCourante.current(texteErreur(e)),
     );
     return () => {
       actif = false;
     };
-  }, [calcul, cleCalcul, versionCalcul, moteur]);
+  }, [calcul]);
   const [annonceRecherche, setAnnonceRecherche] = useState(false);
   useEffect(() => {
     if (!enCours) {
@@ -157,8 +143,6 @@ export function useListeModule(ctx: ContexteModule, surErreur: (message: string)
     visibles,
     /** Sommes des indicateurs des fiches visibles, quand le moteur les a faites. */
     sommesIndicateurs: moteur.sommes(visibles),
-    /** Nomme l'ensemble des fiches visibles (sans leur ordre) ; vide quand il ne doit pas servir de clé. */
-    cleEnsemble,
     chargement,
     /** Une réponse se calcule encore (la liste affichée est la précédente). */
     enCours,

@@ -1,8 +1,8 @@
 import type { DefinitionModule } from '../catalogue/types';
 import type { Fiche } from './liste/types';
 
-// Valeurs des indicateurs d'un ensemble de fiches, en un seul passage : chaque fiche apporte sa part à chaque
-// indicateur, sans copie de la liste (une frappe dans une liste de 50 000 fiches refait ce calcul).
+// Valeurs des indicateurs d'un ensemble de fiches, en un seul passage, pour une liste que le moteur n'a pas rendue
+// (le moteur additionne lui-même les parts des fiches qu'il rend).
 
 /**
  * Mêmes valeurs que les formules du module sur `baseIndicateurs(visibles)` : les fiches réelles, ou toutes quand

@@ -7,6 +7,8 @@
 // suite de ses poids (un caractère par poids), et ces clés sont triées par le tri natif des chaînes ; seuls les codes
 // de même clé (mêmes lettres à la casse près) passent par la collation. Les poids sont lus dans la collation elle-même.
 
+import { rangsDistinctes } from '../espace/liste/cles';
+
 const COLLATION = new Intl.Collator('fr');
 const PREMIER = 0x20;
 const DERNIER = 0x7e;
@@ -36,17 +38,6 @@ function poidsAscii(): Uint8Array | null {
   return p;
 }
 
-function rangsParCollation(distincts: readonly string[]): Float64Array {
-  const ordre = distincts.map((_, i) => i).sort((a, b) => COLLATION.compare(distincts[a], distincts[b]));
-  const rangs = new Float64Array(distincts.length);
-  let k = 0;
-  for (let i = 0; i < ordre.length; i++) {
-    if (i > 0 && COLLATION.compare(distincts[ordre[i - 1]], distincts[ordre[i]]) !== 0) k++;
-    rangs[ordre[i]] = k;
-  }
-  return rangs;
-}
-
 /**
  * Rang de collation française (`Intl.Collator('fr')`) de chaque code distinct : des codes que la collation tient pour
  * égaux ont le même rang. Un code hors de l'ASCII imprimable fait tout ranger par la collation.
@@ -56,17 +47,17 @@ export function rangsCodes(distincts: readonly string[]): Float64Array {
   if (n === 0) return new Float64Array(0);
   let taille = 0;
   for (let i = 0; i < n; i++) taille += distincts[i].length + 2 + CHIFFRES;
-  if (n > MAX_CODES) return rangsParCollation(distincts);
+  if (n > MAX_CODES) return rangsDistinctes(distincts);
   if (poids === undefined) poids = poidsAscii();
   const p = poids;
-  if (p === null) return rangsParCollation(distincts);
+  if (p === null) return rangsDistinctes(distincts);
   const octets = new Uint8Array(taille);
   let o = 0;
   for (let i = 0; i < n; i++) {
     const t = distincts[i];
     for (let j = 0; j < t.length; j++) {
       const c = t.charCodeAt(j);
-      if (c < PREMIER || c > DERNIER) return rangsParCollation(distincts);
+      if (c < PREMIER || c > DERNIER) return rangsDistinctes(distincts);
       octets[o++] = p[c];
     }
     octets[o++] = SEPARATEUR;

@@ -72,12 +72,23 @@ export class TextesRecherche {
 }
 
 /**
- * Rang de collation française de chaque valeur (dans l'ordre donné) : des valeurs que la collation tient pour
- * égales ont le même rang. Seules les valeurs distinctes sont triées.
+ * Rang de collation française de valeurs distinctes (dans l'ordre donné) : des valeurs que la collation tient pour
+ * égales ont le même rang.
  */
+export function rangsDistinctes(distinctes: readonly string[]): Float64Array {
+  const ordre = distinctes.map((_, i) => i).sort((a, b) => COLLATION.compare(distinctes[a], distinctes[b]));
+  const rangs = new Float64Array(distinctes.length);
+  let rang = 0;
+  ordre.forEach((d, i) => {
+    if (i > 0 && COLLATION.compare(distinctes[ordre[i - 1]], distinctes[d]) !== 0) rang++;
+    rangs[d] = rang;
+  });
+  return rangs;
+}
+
 /**
- * Mêmes rangs que `rangsCollation`, en un seul passage quand il y a au plus `limite` valeurs distinctes ; `null`
- * dès qu'il y en a plus (la collation se fait alors ailleurs).
+ * Rang de collation française de chaque valeur (dans l'ordre donné), seules les valeurs distinctes étant triées ;
+ * `null` dès qu'il y a plus de `limite` valeurs distinctes (la collation se fait alors ailleurs).
  */
 export function rangsSiPeuDeValeurs(valeurs: readonly string[], limite: number): Float64Array | null {
   const numeros = new Map<string, number>();
@@ -90,30 +101,15 @@ export function rangsSiPeuDeValeurs(valeurs: readonly string[], limite: number):
     }
     numeroDe[i] = k;
   }
-  const distinctes = [...numeros.keys()];
-  const ordre = distinctes.map((_, i) => i).sort((a, b) => COLLATION.compare(distinctes[a], distinctes[b]));
-  const rangDe = new Float64Array(distinctes.length);
-  let rang = 0;
-  ordre.forEach((d, i) => {
-    if (i > 0 && COLLATION.compare(distinctes[ordre[i - 1]], distinctes[d]) !== 0) rang++;
-    rangDe[d] = rang;
-  });
+  const rangDe = rangsDistinctes([...numeros.keys()]);
   const r = new Float64Array(valeurs.length);
   for (let i = 0; i < valeurs.length; i++) r[i] = rangDe[numeroDe[i]];
   return r;
 }
 
+/** Rang de collation française de chaque valeur, quel que soit le nombre de valeurs distinctes. */
 export function rangsCollation(valeurs: readonly string[]): Float64Array {
-  const distinctes = [...new Set(valeurs)].sort(COLLATION.compare);
-  const rang = new Map<string, number>();
-  let k = 0;
-  distinctes.forEach((v, i) => {
-    if (i > 0 && COLLATION.compare(distinctes[i - 1], v) !== 0) k++;
-    rang.set(v, k);
-  });
-  const r = new Float64Array(valeurs.length);
-  for (let i = 0; i < valeurs.length; i++) r[i] = rang.get(valeurs[i]) as number;
-  return r;
+  return rangsSiPeuDeValeurs(valeurs, Infinity) as Float64Array;
 }
 
 // Messages entre la page et le travailleur de la liste.

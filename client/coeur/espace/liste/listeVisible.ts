@@ -1,5 +1,5 @@
 import { normaliserRecherche, type IndexRecherche } from './recherche';
-import { trierFiches } from './tri';
+import { chiffres, trierFiches } from './tri';
 import { TOUS, type Fiche, type NatureTri, type SensTri } from './types';
 
 export interface CriteresListe {
@@ -56,20 +56,8 @@ export function preparerFichesChargees(fiches: readonly Fiche[], formation: bool
   return ordre.map((i) => gardees[i]);
 }
 
-/** Positions des chiffres d'un instant AAAA-MM-JJTHH:MM:SS.mmmZ : jour (AAAAMMJJ), puis heure (HHMMSSmmm). */
-const CHIFFRES_JOUR = [0, 1, 2, 3, 5, 6, 8, 9];
-const CHIFFRES_HEURE = [11, 12, 14, 15, 17, 18, 20, 21, 22];
+/** Séparateurs d'un instant AAAA-MM-JJTHH:MM:SS.mmmZ, à leur position. */
 const SEPARATEURS: readonly [number, string][] = [[4, '-'], [7, '-'], [10, 'T'], [13, ':'], [16, ':'], [19, '.'], [23, 'Z']];
-
-function nombreAux(t: string, positions: readonly number[]): number {
-  let n = 0;
-  for (const p of positions) {
-    const c = t.charCodeAt(p) - 48;
-    if (c < 0 || c > 9) return NaN;
-    n = n * 10 + c;
-  }
-  return n;
-}
 
 /** Rang (0 = le plus petit) de chaque valeur parmi les valeurs distinctes ; rend aussi leur nombre. */
 function rangsNombres(valeurs: Float64Array): { rangs: Float64Array; distinctes: number } {
@@ -103,8 +91,9 @@ function ordreParInstants(cles: readonly string[]): Int32Array | null {
   for (let i = 0; i < n; i++) {
     const t = cles[i];
     if (t.length !== 24 || SEPARATEURS.some(([p, c]) => t[p] !== c)) return null;
-    jours[i] = nombreAux(t, CHIFFRES_JOUR);
-    heures[i] = nombreAux(t, CHIFFRES_HEURE);
+    // AAAAMMJJ, puis HHMMSSmmm.
+    jours[i] = chiffres(t, 0, 4) * 10_000 + chiffres(t, 5, 2) * 100 + chiffres(t, 8, 2);
+    heures[i] = chiffres(t, 11, 2) * 10_000_000 + chiffres(t, 14, 2) * 100_000 + chiffres(t, 17, 2) * 1000 + chiffres(t, 20, 3);
     if (Number.isNaN(jours[i]) || Number.isNaN(heures[i])) return null;
   }
   // Rang du jour (moins de n) × 10⁹ + heure : exact en nombre à virgule, dans l'ordre des textes.

@@ -407,22 +407,6 @@ export class MoteurListe {
     return rangs.then((r) => (version === this.version ? parRangs(r) : this.ordreTrie(tri)));
   }
 
-  private comptesFiltre = new Map<string, number>();
-
-  /** Nombre de fiches retenues par le seul filtre de statut (gardé jusqu'à la prochaine écriture). */
-  nombreSansRecherche(cleStatut: string | undefined, filtreStatut: string): number {
-    if (!cleStatut || filtreStatut === TOUS) return this.ordreBase.length;
-    const nom = `${this.version}|${cleStatut}|${filtreStatut}`;
-    let n = this.comptesFiltre.get(nom);
-    if (n === undefined) {
-      n = 0;
-      for (const e of this.ordreBase) if ((this.fiches[e] as Fiche)[cleStatut] === filtreStatut) n++;
-      if (this.comptesFiltre.size > 32) this.comptesFiltre.clear();
-      this.comptesFiltre.set(nom, n);
-    }
-    return n;
-  }
-
   /**
    * Fiches visibles : filtre de statut, recherche sans accents sur toutes les propriétés, tri stable.
    * Rend la liste tout de suite quand ses clés sont prêtes, sinon une promesse (recherche, premier tri d'une colonne texte).

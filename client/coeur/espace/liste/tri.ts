@@ -21,7 +21,7 @@ export function cleDate(valeur: unknown): string {
 }
 
 /** Nombre écrit par `longueur` chiffres à partir de `debut` ; NaN si un caractère n'est pas un chiffre. */
-function chiffres(v: string, debut: number, longueur: number): number {
+export function chiffres(v: string, debut: number, longueur: number): number {
   let n = 0;
   for (let k = debut; k < debut + longueur; k++) {
     const c = v.charCodeAt(k) - 48;
